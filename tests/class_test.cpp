@@ -1,0 +1,295 @@
+// The graph and the analysis used directly: what a console run never reaches (direct addAdj
+// calls, undirected graphs, lookups outside the graph, a search started outside it) and graphs
+// far larger than anyone would type, searched on a deliberately small stack.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The program's own main stays out of the way of the test runner's.
+#define main sccMain
+#include "../main.cpp"
+#undef main
+
+namespace {
+
+// Takes over std::cout for its lifetime and keeps what is written to it.
+class CapturedOutput {
+public:
+    CapturedOutput() : original(std::cout.rdbuf(captured.rdbuf())) {}
+    ~CapturedOutput() { std::cout.rdbuf(original); }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    // What has been written since the last call.
+    std::string take() {
+        std::string text = captured.str();
+        captured.str("");
+        return text;
+    }
+
+private:
+    std::ostringstream captured;
+    std::streambuf* original;
+};
+
+using Lists = std::vector<std::vector<int>>;
+
+Lists listsOf(const Graph& g) {
+    Lists lists(g.vertexCount());
+    for (int v = 0; v < g.vertexCount(); ++v)
+        for (const Node* cell = g.getAdjVertices(v); cell != nullptr; cell = cell->next)
+            lists[v].push_back(cell->id);
+    return lists;
+}
+
+// Compares two long texts and, where they differ, shows the first difference rather than both.
+void expectSameText(const std::string& expected, const std::string& actual) {
+    const auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    if (mismatch.first == expected.end() && mismatch.second == actual.end())
+        return;
+    const auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
+    const std::size_t from = offset < 40 ? 0 : offset - 40;
+    ADD_FAILURE() << "texts differ at byte " << offset << " (sizes " << expected.size() << " and "
+                  << actual.size() << ")\nexpected: ..." << expected.substr(from, 80)
+                  << "\nactual:   ..." << actual.substr(from, 80);
+}
+
+TEST(GraphRefusal, WritesItsLineAndChangesNothing) {
+    struct Case {
+        std::function<void(Graph&)> call;
+        std::string expectedLine;
+    };
+    const Case cases[] = {
+        {[](Graph& g) { g.addEdge(7, 7); }, "AddEdge: edge 7, 7is out of bounds 0, 4. Abort.\n"},
+        {[](Graph& g) { g.addEdge(-1, 3); }, "AddEdge: edge -1, 3is out of bounds 0, 4. Abort.\n"},
+        {[](Graph& g) { g.addEdge(1, 5); }, "AddEdge: edge 1, 5is out of bounds 0, 4. Abort.\n"},
+        {[](Graph& g) { g.addEdge(2, 2); }, "AddEdge: edge 2, 2is a self-referencing loop. Abort.\n"},
+        {[](Graph& g) { g.addAdj(1, 5); }, "addAdj: edge 1, 5 is out of bounds 0, 4. Abort.\n"},
+        {[](Graph& g) { g.addAdj(-1, 0); }, "addAdj: edge -1, 0 is out of bounds 0, 4. Abort.\n"},
+    };
+    for (const Case& c : cases) {
+        Graph g(5, true);
+        CapturedOutput output;
+        c.call(g);
+        EXPECT_EQ(output.take(), c.expectedLine);
+        EXPECT_EQ(listsOf(g), Lists(5));
+        EXPECT_EQ(g.edgeCount(), 0);
+    }
+}
+
+TEST(GraphWithoutVertices, RefusesEveryEdgeAndPrintsOnlyItsHeading) {
+    Graph g(0, true);
+    CapturedOutput output;
+    g.addEdge(0, 0);
+    g.printAdj();
+    EXPECT_EQ(output.take(),
+              "AddEdge: edge 0, 0is out of bounds 0, -1. Abort.\n"
+              "\nAdjacencies: All Vertices and their respective adj lists:\n");
+    EXPECT_EQ(g.edgeCount(), 0);
+}
+
+TEST(DirectedGraph, ListsAnEdgeUnderItsSourceInEntryOrder) {
+    Graph g(4, true);
+    CapturedOutput output;
+    g.addEdge(0, 2);
+    g.addEdge(0, 1);
+    g.printAdj();
+    EXPECT_EQ(output.take(),
+              "\nAdjacencies: All Vertices and their respective adj lists:\n"
+              "0-> 2, 1, \n"
+              "1-> \n"
+              "2-> \n"
+              "3-> \n");
+}
+
+TEST(DirectedGraph, RefusesARepeatedEdgeButCountsIt) {
+    Graph g(2, true);
+    CapturedOutput output;
+    g.addEdge(0, 1);
+    g.addEdge(0, 1);
+    EXPECT_EQ(output.take(),
+              "addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\n");
+    EXPECT_EQ(listsOf(g), (Lists{{1}, {}}));
+    EXPECT_EQ(g.edgeCount(), 2);
+}
+
+TEST(UndirectedGraph, ListsAnEdgeUnderBothEndsAndRefusesItFromEither) {
+    Graph g(2, false);
+    CapturedOutput output;
+    g.addEdge(0, 1);
+    EXPECT_EQ(output.take(), "");
+    EXPECT_EQ(listsOf(g), (Lists{{1}, {0}}));
+
+    g.addEdge(1, 0);
+    EXPECT_EQ(output.take(),
+              "addAdj(): duplicate adjacency 0 already exists for 1. Ignorning add for 0\n"
+              "addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\n");
+    EXPECT_EQ(listsOf(g), (Lists{{1}, {0}}));
+    EXPECT_EQ(g.edgeCount(), 2);
+}
+
+TEST(Reverse, ListsSourcesInAscendingOrderWhateverTheEntryOrder) {
+    std::vector<std::pair<int, int>> edges = {{0, 2}, {1, 2}, {2, 0}};
+    do {
+        Graph g(3, true);
+        for (const auto& [from, to] : edges)
+            g.addEdge(from, to);
+        const Lists entered = listsOf(g);
+
+        CapturedOutput output;
+        const std::unique_ptr<Graph> reversed = g.reverse();
+        EXPECT_EQ(output.take(), "");
+        EXPECT_EQ(listsOf(*reversed), (Lists{{2}, {}, {0, 1}}));
+        EXPECT_EQ(reversed->edgeCount(), 3);
+        EXPECT_EQ(listsOf(g), entered);
+    } while (std::next_permutation(edges.begin(), edges.end()));
+}
+
+TEST(Reverse, OffersEachUndirectedEdgeFromBothEnds) {
+    Graph g(3, false);
+    g.addEdge(0, 1);
+    g.addEdge(1, 2);
+
+    CapturedOutput output;
+    const std::unique_ptr<Graph> reversed = g.reverse();
+    EXPECT_EQ(output.take(),
+              "addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\n"
+              "addAdj(): duplicate adjacency 0 already exists for 1. Ignorning add for 0\n"
+              "addAdj(): duplicate adjacency 2 already exists for 1. Ignorning add for 2\n"
+              "addAdj(): duplicate adjacency 1 already exists for 2. Ignorning add for 1\n");
+    EXPECT_EQ(listsOf(*reversed), listsOf(g));
+    EXPECT_EQ(reversed->edgeCount(), 4);
+}
+
+TEST(GetAdjVertices, GivesNoListOutsideTheGraphOrForAVertexWithoutEdges) {
+    Graph g(3, true);
+    g.addEdge(0, 1);
+    CapturedOutput output;
+    EXPECT_EQ(g.getAdjVertices(-1), nullptr);
+    EXPECT_EQ(g.getAdjVertices(3), nullptr);
+    EXPECT_EQ(g.getAdjVertices(1), nullptr);
+    EXPECT_NE(g.getAdjVertices(0), nullptr);
+    EXPECT_EQ(output.take(), "");
+}
+
+TEST(Search, FromOutsideTheGraphWritesOneLineAndChangesNothing) {
+    Graph g(3, true);
+    g.addEdge(0, 1);
+    g.addEdge(1, 0);
+    g.addEdge(1, 2);
+    CapturedOutput output;
+    StronglyConnectedComponent scc(&g);
+    output.take();
+    scc.printComponents();
+    const std::string report = output.take();
+
+    scc.dfsSCC(&g, -1, true);
+    EXPECT_EQ(output.take(), "dfs(): vertex -1 is out of bounds 0, 2. Abort.\n");
+    scc.dfsSCC(&g, 3, false);
+    EXPECT_EQ(output.take(), "dfs(): vertex 3 is out of bounds 0, 2. Abort.\n");
+    scc.printComponents();
+    EXPECT_EQ(output.take(), report);
+    EXPECT_EQ(listsOf(g), (Lists{{1}, {0, 2}, {}}));
+}
+
+TEST(Search, InAGraphWithoutVerticesHasNoVertexToStartFrom) {
+    Graph g(0, true);
+    CapturedOutput output;
+    StronglyConnectedComponent scc(&g);
+    output.take();
+    scc.dfsSCC(&g, 0, true);
+    EXPECT_EQ(output.take(), "dfs(): vertex 0 is out of bounds 0, -1. Abort.\n");
+}
+
+// Runs work on a thread whose stack is far smaller than a nested search of a long chain needs:
+// a million nested calls take tens of megabytes, this stack a few hundred kilobytes.
+void runOnSmallStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// The analysis's text, from the constructor's first line to the last line of the report, for
+// the push order, the second-pass start vertices and the component of every vertex given.
+std::string analysisText(const std::vector<int>& pushes, const std::vector<int>& starts,
+                         const std::vector<int>& componentOf, int componentCount) {
+    std::string text =
+        "\nSCC Constructor: Creating reverse graph...\n"
+        "\nSCC Constructor: Compare to original graph...\n";
+    for (int v : pushes)
+        text += "dfsSCC() pushing " + std::to_string(v) + " onto stack\n";
+    text += "\nSCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE "
+            "graph...: \n";
+    for (int v : starts)
+        text += "constructor phase 2:  getting reading to call dfs on vid = " + std::to_string(v) + "\n";
+    text += "\nSTRONGLY CONNECTED COMPONENTS: \n"
+            "This graph has " + std::to_string(componentCount) +
+            " separate components, (each one is numbered, and is strongly-connected).\n"
+            "Components are listed below per vertex as (vertex id : strongly-connected-component id)\n" +
+            std::string(71, '-') + "\n";
+    for (std::size_t v = 0; v < componentOf.size(); ++v)
+        text += std::to_string(v) + " : " + std::to_string(componentOf[v]) + "\n";
+    return text;
+}
+
+std::string analyse(const Graph& g) {
+    CapturedOutput output;
+    const StronglyConnectedComponent scc(&g);
+    scc.printComponents();
+    return output.take();
+}
+
+constexpr int million = 1000000;
+
+TEST(DeepSearch, ChainOfAMillionVerticesNestsAMillionSearchesInTheFirstPass) {
+    // Edges i+1 -> i: the reversed graph is one path from 0, so the first pass finishes the far
+    // end first; every vertex is then a component of its own, numbered by its id.
+    std::vector<int> pushes, starts, componentOf;
+    for (int v = million - 1; v >= 0; --v)
+        pushes.push_back(v);
+    for (int v = 0; v < million; ++v) {
+        starts.push_back(v);
+        componentOf.push_back(v);
+    }
+    const std::string expected = analysisText(pushes, starts, componentOf, million);
+
+    runOnSmallStack([&] {
+        Graph g(million, true);
+        for (int v = 0; v + 1 < million; ++v)
+            g.addEdge(v + 1, v);
+        expectSameText(expected, analyse(g));
+    });
+}
+
+TEST(DeepSearch, CycleOfAMillionVerticesNestsAMillionSearchesInBothPasses) {
+    // Edges i -> i+1 and back to 0: the first pass walks the reversed cycle from 0 down through
+    // the million-1 end and finishes 1 first; the second walks the cycle once, one component.
+    std::vector<int> pushes;
+    for (int v = 1; v < million; ++v)
+        pushes.push_back(v);
+    pushes.push_back(0);
+    const std::string expected = analysisText(pushes, {0}, std::vector<int>(million, 0), 1);
+
+    runOnSmallStack([&] {
+        Graph g(million, true);
+        for (int v = 0; v < million; ++v)
+            g.addEdge(v, (v + 1) % million);
+        expectSameText(expected, analyse(g));
+    });
+}
+
+}  // namespace
