@@ -34,6 +34,7 @@ struct Node {
 // outside the graph. The graph owns every cell of every list.
 class Graph {
 public:
+    // N vertices, N >= 0, and no edges.
     Graph(int N, bool _isDirected);
     ~Graph();
     Graph(const Graph&) = delete;
@@ -63,15 +64,12 @@ private:
 // Appends value in decimal to text, without going through a stream.
 void appendNumber(std::string& text, int value) {
     char digits[std::numeric_limits<int>::digits10 + 2];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     text.append(digits, end);
 }
 
-Graph::Graph(int N, bool _isDirected) : adj(new Node*[N]()) {
-    assert(N >= 0);
-    p_vertexCount = N;
-    isDirected = _isDirected;
-}
+Graph::Graph(int N, bool _isDirected)
+    : adj(new Node*[N]()), p_vertexCount(N), isDirected(_isDirected) {}
 
 Graph::~Graph() {
     // A loop rather than a chain of destructors: a list may be as long as the graph is large.
