@@ -1,0 +1,76 @@
+// Inputs nobody types but people pipe in: cut-off files, enormous lines, enormous numbers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "whole_run.h"
+
+namespace {
+
+std::string readCase(const std::string& name) {
+    std::ifstream file(std::string(SCC_CASES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Whatever byte a file is cut at, the run ends with a complete report on the edges that its own
+// printouts show accepted.
+TEST(TruncatedInput, EveryPrefixGivesACompleteReportOfTheEdgesAccepted) {
+    for (const char* name : {"worked_run.in", "three_components.in", "retry_rule.in", "value_layout.in"}) {
+        const std::string input = readCase(name);
+        for (std::size_t length = 0; length <= input.size(); ++length) {
+            const std::string prefix = input.substr(0, length);
+            SCOPED_TRACE(std::string(name) + " cut after " + std::to_string(length) + " bytes:\n" + prefix);
+            const ProgramRun run = runProgram(prefix);
+            ASSERT_EQ(run.exitStatus, 0);
+            const Report report = parseOutput(run.output);
+            expectAnalysisOf(report.hasPrintout ? report.lastPrintout : Lists(report.vertexCount), report);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Runs the garbage case with its bad line, "abc xyz", blown up to `length` bytes. The file is
+// written piece by piece, so that this process stays small and the peak is the program's own.
+ProgramRun runWithGarbageLineOf(std::size_t length) {
+    const std::string input = readCase("garbage_after_bad_value.in");
+    const std::size_t garbage = input.find("abc xyz");
+    TemporaryFile file;
+    std::ofstream out(file.name(), std::ios::binary);
+    out << input.substr(0, garbage) << "abc";
+    const std::string piece(4096, 'x');
+    for (std::size_t written = 3; written < length; written += piece.size())
+        out.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), length - written)));
+    out << input.substr(garbage + 7);
+    out.close();
+    return runProgramOn(file.name());
+}
+
+TEST(LongLine, IsDiscardedWholeForOneRetryMessageInMemoryThatDoesNotGrowWithIt) {
+    const std::string expected = readCase("garbage_after_bad_value.out");
+    const ProgramRun shortLine = runWithGarbageLineOf(1 << 20);
+    const ProgramRun longLine = runWithGarbageLineOf(64 << 20);
+    EXPECT_EQ(shortLine.output, expected);
+    EXPECT_EQ(longLine.output, expected);
+    EXPECT_EQ(longLine.exitStatus, 0);
+    EXPECT_LT(longLine.peakMemoryKiB - shortLine.peakMemoryKiB, 1024)
+        << "peak memory " << shortLine.peakMemoryKiB << " KiB with a 1 MiB line, "
+        << longLine.peakMemoryKiB << " KiB with a 64 MiB line";
+    std::cout << "peak memory: " << shortLine.peakMemoryKiB << " KiB with a 1 MiB line, "
+              << longLine.peakMemoryKiB << " KiB with a 64 MiB line\n";
+}
+
+TEST(LongNumber, OfAMillionDigitsIsOutOfRangeAndCostsOneRetryMessage) {
+    std::string input = readCase("garbage_after_bad_value.in");
+    input.replace(input.find("abc xyz"), 7, std::string(1000000, '7'));
+    const ProgramRun run = runProgram(input);
+    EXPECT_EQ(run.output, readCase("garbage_after_bad_value.out"));
+    EXPECT_EQ(run.exitStatus, 0);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Running the built program on an input, reading back what it reported, and holding that report
+// against two algorithms written here: a nested-call Kosaraju search that follows the documented
+// order of the trace lines, and Tarjan's algorithm, which finds the same components another way.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using Lists = std::vector<std::vector<int>>;
+
+struct ProgramRun {
+    std::string output;
+    int exitStatus = -1;  // -1 when the program did not exit by itself
+    long peakMemoryKiB = 0;
+};
+
+// A temporary file that is removed with its owner.
+class TemporaryFile {
+public:
+    TemporaryFile() : fd(mkstemp(path)) {}
+    ~TemporaryFile() {
+        close(fd);
+        unlink(path);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const char* name() const { return path; }
+
+private:
+    char path[32] = "/tmp/scc-test-XXXXXX";
+    int fd;
+};
+
+// Runs the program with the file at inputPath as its standard input. The peak memory is the
+// child's, which includes what it shared with this process before the exec: keep this process
+// small where it matters.
+inline ProgramRun runProgramOn(const char* inputPath) {
+    TemporaryFile output;
+    const pid_t child = fork();
+    if (child == 0) {
+        freopen(inputPath, "rb", stdin);
+        freopen(output.name(), "wb", stdout);
+        execl(SCC_PROGRAM, SCC_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakMemoryKiB = usage.ru_maxrss;
+    std::ifstream text(output.name(), std::ios::binary);
+    run.output.assign(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>());
+    return run;
+}
+
+inline ProgramRun runProgram(const std::string& input) {
+    TemporaryFile file;
+    std::ofstream(file.name(), std::ios::binary) << input;
+    return runProgramOn(file.name());
+}
+
+struct Analysis {
+    std::vector<int> pushes;       // first pass, in finishing order
+    std::vector<int> starts;       // second pass, one per component
+    std::vector<int> componentOf;  // per vertex
+};
+
+// Kosaraju's search with nested calls, exactly as the trace lines describe it.
+inline Analysis nestedKosaraju(const Lists& lists) {
+    const int n = static_cast<int>(lists.size());
+    Lists reversed(n);
+    for (int from = 0; from < n; ++from)
+        for (int to : lists[from])
+            reversed[to].push_back(from);
+
+    Analysis result;
+    std::vector<bool> reached(n, false);
+    result.componentOf.assign(n, -1);
+    int component = 0;
+    std::function<void(const Lists&, int, bool)> search = [&](const Lists& graph, int v, bool stack) {
+        reached[v] = true;
+        result.componentOf[v] = component;
+        for (int target : graph[v])
+            if (!reached[target])
+                search(graph, target, stack);
+        if (stack)
+            result.pushes.push_back(v);
+    };
+    for (int v = 0; v < n; ++v)
+        if (!reached[v])
+            search(reversed, v, true);
+
+    reached.assign(n, false);
+    result.componentOf.assign(n, -1);
+    for (auto it = result.pushes.rbegin(); it != result.pushes.rend(); ++it) {
+        if (reached[*it])
+            continue;
+        result.starts.push_back(*it);
+        search(lists, *it, false);
+        ++component;
+    }
+    return result;
+}
+
+// Tarjan's algorithm: a component number per vertex, in an order of its own.
+inline std::vector<int> tarjanComponents(const Lists& lists) {
+    const int n = static_cast<int>(lists.size());
+    std::vector<int> index(n, -1), lowLink(n, 0), componentOf(n, -1), stack;
+    std::vector<bool> onStack(n, false);
+    int nextIndex = 0, components = 0;
+    std::function<void(int)> connect = [&](int v) {
+        index[v] = lowLink[v] = nextIndex++;
+        stack.push_back(v);
+        onStack[v] = true;
+        for (int w : lists[v]) {
+            if (index[w] < 0) {
+                connect(w);
+                lowLink[v] = std::min(lowLink[v], lowLink[w]);
+            } else if (onStack[w]) {
+                lowLink[v] = std::min(lowLink[v], index[w]);
+            }
+        }
+        if (lowLink[v] != index[v])
+            return;
+        for (int w = -1; w != v;) {
+            w = stack.back();
+            stack.pop_back();
+            onStack[w] = false;
+            componentOf[w] = components;
+        }
+        ++components;
+    };
+    for (int v = 0; v < n; ++v)
+        if (index[v] < 0)
+            connect(v);
+    return componentOf;
+}
+
+// What a run said about its graph.
+struct Report {
+    int vertexCount = -1;  // from the line that names the valid ids
+    bool hasPrintout = false;
+    Lists lastPrintout;  // the lists as the last adjacency printout shows them
+    Analysis analysis;
+    int componentCount = -1;  // -1 until the report's count line
+    bool isComplete = false;  // the report's table has a line for every vertex, and ends the output
+};
+
+inline bool startsWith(const std::string& line, const std::string& prefix) {
+    return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+inline Report parseOutput(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+
+    const std::string notePrefix = "NOTE: All vertex IDs must be from zero to ";
+    const std::string pushPrefix = "dfsSCC() pushing ";
+    const std::string startPrefix = "constructor phase 2:  getting reading to call dfs on vid = ";
+    const std::string countPrefix = "This graph has ";
+    Report report;
+    const auto lineAt = [&](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::size_t note = line.find(notePrefix);
+        if (note != std::string::npos && report.vertexCount < 0) {
+            report.vertexCount = std::stoi(line.substr(note + notePrefix.size())) + 1;
+        } else if (line == "Adjacencies: All Vertices and their respective adj lists:") {
+            report.hasPrintout = true;
+            report.lastPrintout.assign(report.vertexCount, {});
+            for (int v = 0; v < report.vertexCount; ++v) {
+                const std::string cellsText = lineAt(i + 1 + v);
+                EXPECT_TRUE(startsWith(cellsText, std::to_string(v) + "-> ")) << cellsText;
+                std::istringstream cells(cellsText.substr(std::min(cellsText.size(), std::to_string(v).size() + 3)));
+                for (int target; cells >> target; cells.ignore(1))
+                    report.lastPrintout[v].push_back(target);
+            }
+        } else if (startsWith(line, pushPrefix)) {
+            report.analysis.pushes.push_back(std::stoi(line.substr(pushPrefix.size())));
+        } else if (startsWith(line, startPrefix)) {
+            report.analysis.starts.push_back(std::stoi(line.substr(startPrefix.size())));
+        } else if (startsWith(line, countPrefix)) {
+            report.componentCount = std::stoi(line.substr(countPrefix.size()));
+        } else if (line == std::string(71, '-')) {
+            for (int v = 0; v < report.vertexCount; ++v) {
+                const std::string entry = lineAt(i + 1 + v);
+                const std::size_t separator = entry.find(" : ");
+                if (separator == std::string::npos || entry.substr(0, separator) != std::to_string(v))
+                    return report;
+                report.analysis.componentOf.push_back(std::stoi(entry.substr(separator + 3)));
+            }
+            report.isComplete = lines.size() == i + 1 + report.vertexCount && output.back() == '\n';
+        }
+    }
+    return report;
+}
+
+// Holds a complete report against the analysis of `lists`: the trace and the numbering exactly as
+// the nested search gives them, the same components as Tarjan's, and the numbering's promises.
+inline void expectAnalysisOf(const Lists& lists, const Report& report) {
+    const int n = static_cast<int>(lists.size());
+    ASSERT_TRUE(report.isComplete);
+    const Analysis expected = nestedKosaraju(lists);
+    ASSERT_EQ(report.analysis.pushes, expected.pushes);
+    ASSERT_EQ(report.analysis.starts, expected.starts);
+    ASSERT_EQ(report.analysis.componentOf, expected.componentOf);
+    const int count = report.componentCount;
+    ASSERT_EQ(count, static_cast<int>(expected.starts.size()));
+
+    // Tarjan's components are the same sets, only numbered otherwise.
+    const std::vector<int> tarjan = tarjanComponents(lists);
+    const std::vector<int>& ids = report.analysis.componentOf;
+    for (int u = 0; u < n; ++u)
+        for (int v = 0; v < n; ++v)
+            ASSERT_EQ(ids[u] == ids[v], tarjan[u] == tarjan[v]) << "vertices " << u << ", " << v;
+
+    // Every id is used, and every edge between components leads to the lower number.
+    std::vector<bool> used(count, false);
+    for (int id : ids) {
+        ASSERT_TRUE(id >= 0 && id < count);
+        used[id] = true;
+    }
+    ASSERT_EQ(std::count(used.begin(), used.end(), false), 0);
+    for (int from = 0; from < n; ++from)
+        for (int to : lists[from])
+            ASSERT_GE(ids[from], ids[to]) << "edge " << from << " -> " << to;
+}
