@@ -61,11 +61,21 @@ private:
     bool isDirected = false;
 };
 
+// Writes a finished line, line break included, straight to standard output's buffer and flushes
+// it: the printout writes a line per vertex after every pair, so this is the program's hottest
+// path. A failure is reported through the stream's state, as any other write's is.
+void writeWholeLine(const std::string& line) {
+    const auto size = static_cast<std::streamsize>(line.size());
+    std::streambuf* const out = std::cout.rdbuf();
+    if (out->sputn(line.data(), size) != size || out->pubsync() != 0)
+        std::cout.setstate(std::ios::badbit);
+}
+
 // Appends value in decimal to text, without going through a stream.
 void appendNumber(std::string& text, int value) {
     char digits[std::numeric_limits<int>::digits10 + 2];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.append(digits, end);
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 Graph::Graph(int N, bool _isDirected)
@@ -144,7 +154,7 @@ void Graph::printAdj() const {
             line += ", ";
         }
         line += '\n';
-        std::cout << line << std::flush;
+        writeWholeLine(line);
     }
 }
 
