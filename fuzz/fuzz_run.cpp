@@ -6,21 +6,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
-#include <streambuf>
 #include <string>
+
+#include "../tests/discarding_buffer.h"
 
 #define main sccMain
 #include "../main.cpp"
 #undef main
 
 namespace {
-
-// Takes everything written to it and keeps nothing.
-class DiscardingBuffer : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
 
 // Every pair prints every vertex's list, so a large count makes each run slow without reaching
 // anything new; large graphs and the out-of-memory ending have tests of their own.

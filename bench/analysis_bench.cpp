@@ -1,0 +1,71 @@
+// Times the analysis alone, the constructor of StronglyConnectedComponent with its trace lines
+// thrown away, next to Boost.Graph's strong_components on the same graph. The figure to compare
+// is the time per vertex or edge; the two sizes of each kind show how it grows.
+
+#include <benchmark/benchmark.h>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/strong_components.hpp>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#define main sccMain
+#include "../main.cpp"
+#undef main
+
+#include "graphs.h"
+
+namespace {
+
+enum class Kind { random, chain };
+
+// Each graph is built once and kept for all the benchmarks that use it.
+const Graph& graph(Kind kind, int vertices) {
+    static std::map<std::pair<Kind, int>, std::unique_ptr<Graph>> built;
+    std::unique_ptr<Graph>& g = built[{kind, vertices}];
+    if (!g)
+        g = kind == Kind::random ? randomGraph(vertices, 4L * vertices) : chainGraph(vertices);
+    return *g;
+}
+
+void reportTimePerElement(benchmark::State& state, const Graph& g) {
+    state.counters["per_vertex_or_edge"] = benchmark::Counter(
+        static_cast<double>(g.vertexCount() + listEntries(g)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void kosaraju(benchmark::State& state, Kind kind) {
+    const Graph& g = graph(kind, static_cast<int>(state.range(0)));
+    DiscardedOutput quiet;
+    for (auto _ : state) {
+        const StronglyConnectedComponent scc(&g);
+        benchmark::DoNotOptimize(&scc);
+    }
+    reportTimePerElement(state, g);
+}
+
+void boostStrongComponents(benchmark::State& state, Kind kind) {
+    const Graph& g = graph(kind, static_cast<int>(state.range(0)));
+    using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
+    BoostGraph peer(static_cast<std::size_t>(g.vertexCount()));
+    for (int v = 0; v < g.vertexCount(); ++v)
+        for (const Node* cell = g.getAdjVertices(v); cell != nullptr; cell = cell->next)
+            boost::add_edge(static_cast<std::size_t>(v), static_cast<std::size_t>(cell->id), peer);
+    std::vector<int> component(static_cast<std::size_t>(g.vertexCount()));
+    for (auto _ : state) {
+        const int count = boost::strong_components(
+            peer, boost::make_iterator_property_map(component.begin(), boost::get(boost::vertex_index, peer)));
+        benchmark::DoNotOptimize(count);
+    }
+    reportTimePerElement(state, g);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(kosaraju, random, Kind::random)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(boostStrongComponents, random, Kind::random)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kosaraju, chain, Kind::chain)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(boostStrongComponents, chain, Kind::chain)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
