@@ -12,6 +12,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <deque>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -36,7 +37,6 @@ class Graph {
 public:
     // N vertices, N >= 0, and no edges.
     Graph(int N, bool _isDirected);
-    ~Graph();
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
 
@@ -55,6 +55,9 @@ private:
     bool isInRange(int vid) const { return vid >= 0 && vid < p_vertexCount; }
 
     std::unique_ptr<Node*[]> adj;
+    // Every cell of every list, in the order they were added. A deque never moves what it holds,
+    // so the lists can link its cells, and it releases them all at once, however long a list is.
+    std::deque<Node> cells;
     // Calls of addEdge that passed the bounds and self-loop rules, repeated edges included.
     int p_edgeCount = 0;
     int p_vertexCount = 0;
@@ -80,18 +83,6 @@ void appendNumber(std::string& text, int value) {
 
 Graph::Graph(int N, bool _isDirected)
     : adj(new Node*[N]()), p_vertexCount(N), isDirected(_isDirected) {}
-
-Graph::~Graph() {
-    // A loop rather than a chain of destructors: a list may be as long as the graph is large.
-    for (int v = 0; v < p_vertexCount; ++v) {
-        Node* cell = adj[v];
-        while (cell != nullptr) {
-            Node* next = cell->next;
-            delete cell;
-            cell = next;
-        }
-    }
-}
 
 std::unique_ptr<Graph> Graph::reverse() const {
     auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
@@ -133,7 +124,7 @@ void Graph::addAdj(int va, int vb) {
             return;
         }
     }
-    *link = new Node(vb);
+    *link = &cells.emplace_back(vb);
 }
 
 const Node* Graph::getAdjVertices(int vid) const {
