@@ -12,8 +12,8 @@
 
 #include <cassert>
 #include <charconv>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <limits>
 #include <memory>
