@@ -10,6 +10,7 @@
 // Every line is ended with a line break and a flush, so a terminal or a program on a pipe sees it
 // at once; std::cin is tied to std::cout, so every prompt is flushed before a read waits.
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstdlib>
@@ -67,18 +68,19 @@ private:
 // Writes a finished line, line break included, straight to standard output's buffer and flushes
 // it: the printout writes a line per vertex after every pair, so this is the program's hottest
 // path. A failure is reported through the stream's state, as any other write's is.
-void writeWholeLine(const std::string& line) {
-    const auto size = static_cast<std::streamsize>(line.size());
+void writeWholeLine(const char* line, std::streamsize size) {
     std::streambuf* const out = std::cout.rdbuf();
-    if (out->sputn(line.data(), size) != size || out->pubsync() != 0)
+    if (out->sputn(line, size) != size || out->pubsync() != 0)
         std::cout.setstate(std::ios::badbit);
 }
 
-// Appends value in decimal to text, without going through a stream.
-void appendNumber(std::string& text, int value) {
-    char digits[std::numeric_limits<int>::digits10 + 2];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.append(digits, static_cast<std::size_t>(end - digits));
+// The most characters that an int takes in decimal: a sign and ten digits.
+constexpr std::size_t maxNumberLength = std::numeric_limits<int>::digits10 + 2;
+
+// Writes value in decimal at out, which has room for maxNumberLength characters, and returns the
+// end of what it wrote.
+char* writeNumber(char* out, int value) {
+    return std::to_chars(out, out + maxNumberLength, value).ptr;
 }
 
 Graph::Graph(int N, bool _isDirected)
@@ -137,15 +139,20 @@ void Graph::printAdj() const {
     // so that it leaves in a single write however long it is.
     std::string line;
     for (int v = 0; v < p_vertexCount; ++v) {
-        line.clear();
-        appendNumber(line, v);
-        line += "-> ";
+        std::size_t targets = 0;
+        for (const Node* cell = adj[v]; cell != nullptr; cell = cell->next)
+            ++targets;
+        // Room for the vertex, every target, and the separators and line break after them.
+        line.resize((targets + 2) * (maxNumberLength + 2));
+        char* const begin = line.data();
+        char* out = writeNumber(begin, v);
+        out = std::copy_n("-> ", 3, out);
         for (const Node* cell = adj[v]; cell != nullptr; cell = cell->next) {
-            appendNumber(line, cell->id);
-            line += ", ";
+            out = writeNumber(out, cell->id);
+            out = std::copy_n(", ", 2, out);
         }
-        line += '\n';
-        writeWholeLine(line);
+        *out++ = '\n';
+        writeWholeLine(begin, out - begin);
     }
 }
 
