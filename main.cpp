@@ -54,8 +54,13 @@ public:
 
 private:
     bool isInRange(int vid) const { return vid >= 0 && vid < p_vertexCount; }
+    bool isListed(int va, int vb) const;
 
     std::unique_ptr<Node*[]> adj;
+    // The last cell of each list, so that an append need not walk to it.
+    std::unique_ptr<Node*[]> tails;
+    // Whether each list's ids have only grown so far; such a list cannot hold an id above its last.
+    std::vector<bool> isAscending;
     // Every cell of every list, in the order they were added. A deque never moves what it holds,
     // so the lists can link its cells, and it releases them all at once, however long a list is.
     std::deque<Node> cells;
@@ -84,7 +89,11 @@ char* writeNumber(char* out, int value) {
 }
 
 Graph::Graph(int N, bool _isDirected)
-    : adj(new Node*[N]()), p_vertexCount(N), isDirected(_isDirected) {}
+    : adj(new Node*[N]()),
+      tails(new Node*[N]()),
+      isAscending(N, true),
+      p_vertexCount(N),
+      isDirected(_isDirected) {}
 
 std::unique_ptr<Graph> Graph::reverse() const {
     auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
@@ -117,16 +126,32 @@ void Graph::addAdj(int va, int vb) {
                   << p_vertexCount - 1 << ". Abort." << std::endl;
         return;
     }
-    // The duplicate rule has to see every cell, so the walk goes to the tail in any case.
-    Node** link = &adj[va];
-    for (; *link != nullptr; link = &(*link)->next) {
-        if ((*link)->id == vb) {
-            std::cout << "addAdj(): duplicate adjacency " << vb << " already exists for " << va
-                      << ". Ignorning add for " << vb << std::endl;
-            return;
-        }
+    if (isListed(va, vb)) {
+        std::cout << "addAdj(): duplicate adjacency " << vb << " already exists for " << va
+                  << ". Ignorning add for " << vb << std::endl;
+        return;
     }
-    *link = &cells.emplace_back(vb);
+    Node* const added = &cells.emplace_back(vb);
+    Node*& tail = tails[va];
+    if (tail == nullptr) {
+        adj[va] = added;
+    } else {
+        isAscending[va] = isAscending[va] && vb > tail->id;
+        tail->next = added;
+    }
+    tail = added;
+}
+
+// A reversal offers every list its ids in ascending order, so there the walk is never needed,
+// and reversing a graph stays linear however many edges lead to one vertex.
+bool Graph::isListed(int va, int vb) const {
+    const Node* const tail = tails[va];
+    if (tail == nullptr || (isAscending[va] && vb > tail->id))
+        return false;
+    for (const Node* cell = adj[va]; cell != nullptr; cell = cell->next)
+        if (cell->id == vb)
+            return true;
+    return false;
 }
 
 const Node* Graph::getAdjVertices(int vid) const {

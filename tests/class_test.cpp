@@ -119,6 +119,27 @@ TEST(DirectedGraph, RefusesARepeatedEdgeButCountsIt) {
     EXPECT_EQ(g.edgeCount(), 2);
 }
 
+TEST(DirectedGraph, RefusesARepeatWhereverItStandsInTheList) {
+    const std::vector<int> entryOrders[] = {{1, 2, 3}, {3, 1, 2}, {2, 3, 1}, {1, 3, 2}};
+    for (const std::vector<int>& order : entryOrders) {
+        Graph g(5, true);
+        for (int target : order)
+            g.addEdge(0, target);
+        CapturedOutput output;
+        for (int target : order) {
+            g.addEdge(0, target);
+            EXPECT_EQ(output.take(), "addAdj(): duplicate adjacency " + std::to_string(target) +
+                                         " already exists for 0. Ignorning add for " +
+                                         std::to_string(target) + "\n");
+        }
+        g.addEdge(0, 4);
+        EXPECT_EQ(output.take(), "");
+        std::vector<int> expected = order;
+        expected.push_back(4);
+        EXPECT_EQ(listsOf(g)[0], expected);
+    }
+}
+
 TEST(UndirectedGraph, ListsAnEdgeUnderBothEndsAndRefusesItFromEither) {
     Graph g(2, false);
     CapturedOutput output;
@@ -165,6 +186,21 @@ TEST(Reverse, OffersEachUndirectedEdgeFromBothEnds) {
               "addAdj(): duplicate adjacency 1 already exists for 2. Ignorning add for 1\n");
     EXPECT_EQ(listsOf(*reversed), listsOf(g));
     EXPECT_EQ(reversed->edgeCount(), 4);
+}
+
+TEST(Reverse, OfAHubThatAMillionVerticesPointToTakesLinearTime) {
+    // A million appends to one list of the reversed graph: walking that list for each of them
+    // would take hours, which the test's time limit turns into a failure.
+    const int vertices = 1000000;
+    Graph g(vertices, true);
+    for (int v = 1; v < vertices; ++v)
+        g.addEdge(v, 0);
+    const std::unique_ptr<Graph> reversed = g.reverse();
+    int expected = 1;
+    for (const Node* cell = reversed->getAdjVertices(0); cell != nullptr; cell = cell->next)
+        ASSERT_EQ(cell->id, expected++);
+    EXPECT_EQ(expected, vertices);
+    EXPECT_EQ(reversed->edgeCount(), vertices - 1);
 }
 
 TEST(GetAdjVertices, GivesNoListOutsideTheGraphOrForAVertexWithoutEdges) {
