@@ -35,13 +35,14 @@ int main() {
     }
     const double withAnalysis = peakMiB();
 
-    // The cells and list heads of a graph; the analysis adds the reversed graph, which has as
-    // many of each, a flag and an id per vertex, and at worst every vertex on its stack and in
-    // its search frames.
-    const double graphBytes = static_cast<double>(entries) * sizeof(Node) + vertices * sizeof(Node*);
+    // The cells of a graph, and its head, tail and ascending flag per list; the analysis adds the
+    // reversed graph, which has as many of each, a flag and an id per vertex, and at worst every
+    // vertex on its stack and in its search frames.
+    const double graphBytes = static_cast<double>(entries) * sizeof(Node) +
+                              vertices * (2.0 * sizeof(Node*) + 1.0 / 8);
     const double analysisBytes = graphBytes + vertices / 8.0 + vertices * sizeof(int) * 2.0 +
                                  vertices * (sizeof(int) + sizeof(const Node*));
-    std::printf("graph of %d vertices and %ld edges: peak %.0f MiB for %.0f MiB of cells and heads\n",
+    std::printf("graph of %d vertices and %ld edges: peak %.0f MiB for %.0f MiB of cells and list ends\n",
                 vertices, entries, withGraph - atStart, graphBytes / mebibyte);
     std::printf("its analysis: %.0f MiB more at the peak, for at most %.0f MiB of lists and arrays\n",
                 withAnalysis - withGraph, analysisBytes / mebibyte);
