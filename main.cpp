@@ -142,8 +142,9 @@ void Graph::addAdj(int va, int vb) {
     tail = added;
 }
 
-// A reversal offers every list its ids in ascending order, so there the walk is never needed,
-// and reversing a graph stays linear however many edges lead to one vertex.
+// Whether the list of va holds vb. A list whose ids have only grown cannot hold one above its
+// last, so only the other lists are searched. A reversal offers every list its ids in ascending
+// order, so it never searches, and it stays linear however many edges lead to one vertex.
 bool Graph::isListed(int va, int vb) const {
     const Node* const tail = tails[va];
     if (tail == nullptr || (isAscending[va] && vb > tail->id))
