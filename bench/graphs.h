@@ -6,19 +6,12 @@
 #include <memory>
 #include <random>
 
-#include "../tests/discarding_buffer.h"
+#include "../tests/redirected_stream.h"
 
 // Points std::cout at nothing for its lifetime.
 class DiscardedOutput {
-public:
-    DiscardedOutput() : original(std::cout.rdbuf(&discarded)) {}
-    ~DiscardedOutput() { std::cout.rdbuf(original); }
-    DiscardedOutput(const DiscardedOutput&) = delete;
-    DiscardedOutput& operator=(const DiscardedOutput&) = delete;
-
-private:
     DiscardingBuffer discarded;
-    std::streambuf* original;
+    RedirectedStream redirected{std::cout, &discarded};
 };
 
 // `edges` random pairs over `vertices` vertices; the self-loops and repeats among them are

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "../tests/discarding_buffer.h"
+#include "../tests/redirected_stream.h"
 
 #define main sccMain
 #include "../main.cpp"
@@ -43,11 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::istringstream in(input);
     DiscardingBuffer out;
-    std::streambuf* const originalIn = std::cin.rdbuf(in.rdbuf());
-    std::streambuf* const originalOut = std::cout.rdbuf(&out);
-    const int status = sccMain();
-    std::cin.rdbuf(originalIn);
-    std::cout.rdbuf(originalOut);
+    int status = 0;
+    {
+        const RedirectedStream inputFrom(std::cin, in.rdbuf());
+        const RedirectedStream outputTo(std::cout, &out);
+        status = sccMain();
+    }
     std::cout.exceptions(std::ios::goodbit);
 
     if (status != EXIT_SUCCESS && status != EXIT_FAILURE)

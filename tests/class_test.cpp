@@ -16,16 +16,13 @@
 #include "../main.cpp"
 #undef main
 
+#include "redirected_stream.h"
+
 namespace {
 
 // Takes over std::cout for its lifetime and keeps what is written to it.
 class CapturedOutput {
 public:
-    CapturedOutput() : original(std::cout.rdbuf(captured.rdbuf())) {}
-    ~CapturedOutput() { std::cout.rdbuf(original); }
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-
     // What has been written since the last call.
     std::string take() {
         std::string text = captured.str();
@@ -35,7 +32,7 @@ public:
 
 private:
     std::ostringstream captured;
-    std::streambuf* original;
+    RedirectedStream redirected{std::cout, captured.rdbuf()};
 };
 
 using Lists = std::vector<std::vector<int>>;
