@@ -9,19 +9,244 @@
 // The output is a contract, byte for byte: people pipe prepared input in and compare transcripts.
 // Every line is ended with a line break and a flush, so a terminal or a program on a pipe sees it
 // at once; std::cin is tied to std::cout, so every prompt is flushed before a read waits.
+//
+// Memory is checked before it is taken: a node count, or an analysis, that the machine cannot
+// hold ends the run with "Out of memory. Abort." at once, rather than after Linux has promised
+// the memory and the machine has filled up.
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
-#include <deque>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <stack>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
+
+// ---- Memory that the process can still be given ------------------------------------------------
+
+constexpr std::size_t unlimitedBytes = std::numeric_limits<std::size_t>::max();
+
+std::string readWholeFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The MemAvailable figure of /proc/meminfo text, in bytes; unlimited where the text has none.
+std::size_t parseMemAvailable(const std::string& meminfo) {
+    const std::string label = "MemAvailable:";
+    const std::size_t at = meminfo.find(label);
+    if (at == std::string::npos)
+        return unlimitedBytes;
+    std::istringstream figure(meminfo.substr(at + label.size()));
+    std::size_t kibibytes = 0;
+    return figure >> kibibytes ? kibibytes * 1024 : unlimitedBytes;
+}
+
+// A cgroup memory file's value in bytes: a number, or "max" (or nothing readable) for no limit.
+std::size_t parseCgroupBytes(const std::string& text) {
+    std::istringstream figure(text);
+    std::size_t bytes = 0;
+    return figure >> bytes ? bytes : unlimitedBytes;
+}
+
+// The folder of this process's memory cgroup, from /proc/self/cgroup text, with the names of its
+// limit and usage files: cgroup v2 ("0::/path") and v1 ("N:memory:/path") alike. Empty where the
+// process has none.
+struct CgroupFiles {
+    std::string limit;
+    std::string usage;
+};
+
+CgroupFiles parseCgroupFiles(const std::string& procSelfCgroup) {
+    std::istringstream lines(procSelfCgroup);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 3, "0::") == 0) {
+            const std::string folder = "/sys/fs/cgroup" + line.substr(3) + "/";
+            return {folder + "memory.max", folder + "memory.current"};
+        }
+        const std::size_t controller = line.find(":memory:");
+        if (controller != std::string::npos) {
+            const std::string folder = "/sys/fs/cgroup/memory" + line.substr(controller + 8) + "/";
+            return {folder + "memory.limit_in_bytes", folder + "memory.usage_in_bytes"};
+        }
+    }
+    return {};
+}
+
+std::size_t machineRoom() {
+    return parseMemAvailable(readWholeFile("/proc/meminfo"));
+}
+
+// The cgroup's limit less what the cgroup already uses; a v2 line is looked for first, so on a
+// machine with both hierarchies the v1 memory controller is the one that counts where v2 has none.
+std::size_t cgroupRoom() {
+    const CgroupFiles files = parseCgroupFiles(readWholeFile("/proc/self/cgroup"));
+    if (files.limit.empty())
+        return unlimitedBytes;
+    const std::size_t limit = parseCgroupBytes(readWholeFile(files.limit.c_str()));
+    if (limit == unlimitedBytes)
+        return unlimitedBytes;
+    const std::size_t usage = parseCgroupBytes(readWholeFile(files.usage.c_str()));
+    return usage == unlimitedBytes || usage >= limit ? 0 : limit - usage;
+}
+
+// RLIMIT_AS less the address space this process already holds.
+std::size_t addressSpaceRoom() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return unlimitedBytes;
+    std::istringstream statm(readWholeFile("/proc/self/statm"));
+    std::size_t pages = 0;
+    statm >> pages;
+    const std::size_t held = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return held >= limit.rlim_cur ? 0 : limit.rlim_cur - held;
+}
+
+// Refuses, as the allocation itself would, memory that the process cannot be given. Linux
+// promises far more than it has, so an allocation's success says nothing: the check comes first.
+void ensureRoomFor(std::size_t bytes) {
+    if (bytes > std::min({machineRoom(), cgroupRoom(), addressSpaceRoom()}))
+        throw std::bad_alloc();
+}
+
+// An array of trivial values that starts as untouched zero pages: it costs address space but no
+// time and no resident memory until an entry is written, so all-zero must be every entry's
+// initial state.
+template <typename T>
+class ZeroPages {
+    static_assert(std::is_trivial_v<T>, "entries are never constructed or destroyed");
+
+public:
+    explicit ZeroPages(std::size_t count) : bytes(count * sizeof(T)) {
+        if (bytes == 0)
+            return;
+        void* const pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        entries = static_cast<T*>(pages);
+    }
+    ~ZeroPages() {
+        if (entries != nullptr)
+            munmap(entries, bytes);
+    }
+    ZeroPages(const ZeroPages&) = delete;
+    ZeroPages& operator=(const ZeroPages&) = delete;
+
+    T& operator[](std::size_t i) { return entries[i]; }
+    const T& operator[](std::size_t i) const { return entries[i]; }
+
+private:
+    std::size_t bytes;
+    T* entries = nullptr;
+};
+
+// ---- Standard output ---------------------------------------------------------------------------
+
+// Standard output's buffer under std::cout: what is written collects here and leaves in one
+// write(2) whenever the stream is flushed, which every ended line and every read does. A write
+// that fails makes the flush fail, which puts the stream in its bad state.
+class StandardOutputBuffer : public std::streambuf {
+public:
+    StandardOutputBuffer() { setp(buffer, buffer + sizeof buffer); }
+    StandardOutputBuffer(const StandardOutputBuffer&) = delete;
+    StandardOutputBuffer& operator=(const StandardOutputBuffer&) = delete;
+
+protected:
+    int sync() override { return drain() ? 0 : -1; }
+
+    int_type overflow(int_type c) override {
+        if (!drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize size) override {
+        if (size > epptr() - pptr()) {
+            if (!drain())
+                return 0;
+            // Too long for the buffer: it goes out as it stands, after what came before it.
+            if (size > epptr() - pptr())
+                return writeAll(text, static_cast<std::size_t>(size)) ? size : 0;
+        }
+        std::memcpy(pptr(), text, static_cast<std::size_t>(size));
+        pbump(static_cast<int>(size));
+        return size;
+    }
+
+private:
+    bool drain() {
+        const bool written = writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(buffer, buffer + sizeof buffer);
+        return written;
+    }
+
+    // Retries what a signal interrupted and what a pipe took only in part.
+    static bool writeAll(const char* text, std::size_t size) {
+        while (size > 0) {
+            const ssize_t written = write(STDOUT_FILENO, text, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            text += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+    char buffer[1 << 16];
+};
+
+// A line built whole before it is written, so that it reaches the stream in a single write
+// however long it is. Build lines in one object that lives long: its storage is kept.
+class Line {
+public:
+    Line& operator<<(std::string_view piece) {
+        text.append(piece);
+        return *this;
+    }
+    Line& operator<<(int value) {
+        char digits[std::numeric_limits<int>::digits10 + 2];
+        const char* const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        text.append(digits, static_cast<std::size_t>(end - digits));
+        return *this;
+    }
+
+    // Ends the line: its line break, then a flush. A failure is reported through the stream's
+    // state, as any other write's is.
+    void end() {
+        text += '\n';
+        std::streambuf* const out = std::cout.rdbuf();
+        const auto size = static_cast<std::streamsize>(text.size());
+        if (out->sputn(text.data(), size) != size || out->pubsync() != 0)
+            std::cout.setstate(std::ios::badbit);
+        text.clear();
+    }
+
+private:
+    std::string text;
+};
+
+// ---- The graph ---------------------------------------------------------------------------------
 
 // One cell of an adjacency list: the vertex an edge leads to.
 struct Node {
@@ -31,12 +256,68 @@ struct Node {
     explicit Node(int _id) : id(_id), next(nullptr) {}
 };
 
+// Where list cells are carved from: large chunks that never move, released whole with their
+// owner, so that no Node* a list has handed out ever dangles and no release walks a list.
+class CellArena {
+    static_assert(std::is_trivially_destructible_v<Node>, "cells are released without a walk");
+
+public:
+    CellArena() = default;
+    CellArena(const CellArena&) = delete;
+    CellArena& operator=(const CellArena&) = delete;
+
+    // Room for `count` cells side by side, not yet constructed.
+    Node* take(std::size_t count) {
+        if (count > freeCount) {
+            const std::size_t chunkSize = std::max(count, nextChunkSize);
+            chunks.emplace_back(static_cast<Node*>(::operator new(chunkSize * sizeof(Node))));
+            freeCells = chunks.back().get();
+            freeCount = chunkSize;
+            nextChunkSize = std::min(2 * nextChunkSize, largestChunkSize);
+        }
+        Node* const taken = freeCells;
+        freeCells += count;
+        freeCount -= count;
+        return taken;
+    }
+
+private:
+    struct ReleaseChunk {
+        void operator()(Node* chunk) const { ::operator delete(chunk); }
+    };
+
+    // Chunks grow from a few pages for a small graph to a few megabytes for a large one.
+    static constexpr std::size_t largestChunkSize = std::size_t{1} << 18;
+    std::size_t nextChunkSize = 256;
+    std::vector<std::unique_ptr<Node, ReleaseChunk>> chunks;
+    Node* freeCells = nullptr;
+    std::size_t freeCount = 0;
+};
+
+// One vertex's list. All zero is the empty list that nothing has been reserved for.
+//
+// A list's cells sit side by side in blocks: the first holds max(1, reservedCells) cells, and
+// each later block holds as many as all the blocks before it, so a list of n cells spans about
+// log2(n) blocks and never wastes more than half of its room. A walk along `next` thus touches a
+// few cache lines, not one per cell.
+struct ListHead {
+    // The first cell, once the list has one; where the first cell will go, when cells are reserved.
+    Node* first;
+    std::uint32_t length : 31;
+    // Whether an id ever followed a larger one; a list whose ids only grew cannot hold an id
+    // above its last, so an append of such an id need not search it.
+    std::uint32_t hasDescended : 1;
+    // Cells set aside for the list in one block before its first append.
+    std::uint32_t reservedCells;
+};
+
 // A graph over the vertex ids 0 to N-1 as one singly linked list per vertex. Each list holds its
 // targets in the order they were accepted; no list holds an id twice, its own vertex, or an id
 // outside the graph. The graph owns every cell of every list.
 class Graph {
 public:
-    // N vertices, N >= 0, and no edges.
+    // N vertices, N >= 0, and no edges. Takes no time and no memory per vertex until a vertex's
+    // list grows.
     Graph(int N, bool _isDirected);
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
@@ -52,55 +333,71 @@ public:
     int edgeCount() const { return p_edgeCount; }
     void printAdj() const;
 
+    // The cells of all lists together.
+    std::size_t entryCount() const;
+    // What a graph of N vertices takes before its first edge.
+    static std::size_t bytesFor(int N) { return static_cast<std::size_t>(N) * sizeof(ListHead); }
+    // What reverse() will take for its result.
+    std::size_t reversalBytes() const;
+
 private:
     bool isInRange(int vid) const { return vid >= 0 && vid < p_vertexCount; }
-    bool isListed(int va, int vb) const;
+    bool isListed(const ListHead& list, int vb, const Node* last) const;
+    static Node* lastCell(const ListHead& list);
+    Node* slotAfter(const ListHead& list, Node* last);
+    void reserveLists(const Graph& reversed);
 
-    std::unique_ptr<Node*[]> adj;
-    // The last cell of each list, so that an append need not walk to it.
-    std::unique_ptr<Node*[]> tails;
-    // Whether each list's ids have only grown so far; such a list cannot hold an id above its last.
-    std::vector<bool> isAscending;
-    // Every cell of every list, in the order they were added. A deque never moves what it holds,
-    // so the lists can link its cells, and it releases them all at once, however long a list is.
-    std::deque<Node> cells;
+    ZeroPages<ListHead> adj;
     // Calls of addEdge that passed the bounds and self-loop rules, repeated edges included.
     int p_edgeCount = 0;
     int p_vertexCount = 0;
     bool isDirected = false;
+    CellArena cells;
 };
 
-// Writes a finished line, line break included, straight to standard output's buffer and flushes
-// it: the printout writes a line per vertex after every pair, so this is the program's hottest
-// path. A failure is reported through the stream's state, as any other write's is.
-void writeWholeLine(const char* line, std::streamsize size) {
-    std::streambuf* const out = std::cout.rdbuf();
-    if (out->sputn(line, size) != size || out->pubsync() != 0)
-        std::cout.setstate(std::ios::badbit);
-}
-
-// The most characters that an int takes in decimal: a sign and ten digits.
-constexpr std::size_t maxNumberLength = std::numeric_limits<int>::digits10 + 2;
-
-// Writes value in decimal at out, which has room for maxNumberLength characters, and returns the
-// end of what it wrote.
-char* writeNumber(char* out, int value) {
-    return std::to_chars(out, out + maxNumberLength, value).ptr;
-}
-
 Graph::Graph(int N, bool _isDirected)
-    : adj(new Node*[N]()),
-      tails(new Node*[N]()),
-      isAscending(N, true),
-      p_vertexCount(N),
-      isDirected(_isDirected) {}
+    : adj(static_cast<std::size_t>(N)), p_vertexCount(N), isDirected(_isDirected) {}
 
 std::unique_ptr<Graph> Graph::reverse() const {
     auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
+    reversed->reserveLists(*this);
     for (int source = 0; source < p_vertexCount; ++source)
-        for (const Node* cell = adj[source]; cell != nullptr; cell = cell->next)
+        for (const Node* cell = getAdjVertices(source); cell != nullptr; cell = cell->next)
             reversed->addEdge(cell->id, source);
     return reversed;
+}
+
+// Gives every list of this graph, the reversal of `entered`, its final length as one block taken
+// from a single array, so that the appends to each list fill a range of its own, in order. An
+// undirected edge is offered from both ends, and a list can be offered each of its ids twice.
+void Graph::reserveLists(const Graph& entered) {
+    std::size_t total = 0;
+    for (int source = 0; source < p_vertexCount; ++source) {
+        for (const Node* cell = entered.getAdjVertices(source); cell != nullptr; cell = cell->next) {
+            ++adj[cell->id].reservedCells;
+            if (!isDirected)
+                ++adj[source].reservedCells;
+            total += isDirected ? 1 : 2;
+        }
+    }
+    Node* range = cells.take(total);
+    for (int v = 0; v < p_vertexCount; ++v) {
+        if (adj[v].reservedCells > 0)
+            adj[v].first = range;
+        range += adj[v].reservedCells;
+    }
+}
+
+std::size_t Graph::reversalBytes() const {
+    const std::size_t offers = isDirected ? entryCount() : 2 * entryCount();
+    return bytesFor(p_vertexCount) + offers * sizeof(Node);
+}
+
+std::size_t Graph::entryCount() const {
+    std::size_t entries = 0;
+    for (int v = 0; v < p_vertexCount; ++v)
+        entries += adj[v].length;
+    return entries;
 }
 
 void Graph::addEdge(int va, int vb) {
@@ -126,61 +423,77 @@ void Graph::addAdj(int va, int vb) {
                   << p_vertexCount - 1 << ". Abort." << std::endl;
         return;
     }
-    if (isListed(va, vb)) {
+    ListHead& list = adj[va];
+    Node* const last = list.length == 0 ? nullptr : lastCell(list);
+    if (isListed(list, vb, last)) {
         std::cout << "addAdj(): duplicate adjacency " << vb << " already exists for " << va
                   << ". Ignorning add for " << vb << std::endl;
         return;
     }
-    Node* const added = &cells.emplace_back(vb);
-    Node*& tail = tails[va];
-    if (tail == nullptr) {
-        adj[va] = added;
+    Node* const added = new (slotAfter(list, last)) Node(vb);
+    if (last == nullptr) {
+        list.first = added;
     } else {
-        isAscending[va] = isAscending[va] && vb > tail->id;
-        tail->next = added;
+        last->next = added;
+        list.hasDescended |= vb < last->id ? 1U : 0U;
     }
-    tail = added;
+    ++list.length;
 }
 
-// Whether the list of va holds vb. A list whose ids have only grown cannot hold one above its
-// last, so only the other lists are searched. A reversal offers every list its ids in ascending
-// order, so it never searches, and it stays linear however many edges lead to one vertex.
-bool Graph::isListed(int va, int vb) const {
-    const Node* const tail = tails[va];
-    if (tail == nullptr || (isAscending[va] && vb > tail->id))
+// Whether vb is in the list whose last cell is `last`.
+bool Graph::isListed(const ListHead& list, int vb, const Node* last) const {
+    if (last == nullptr || (list.hasDescended == 0 && vb > last->id))
         return false;
-    for (const Node* cell = adj[va]; cell != nullptr; cell = cell->next)
+    for (const Node* cell = list.first; cell != nullptr; cell = cell->next)
         if (cell->id == vb)
             return true;
     return false;
 }
 
+std::uint32_t firstBlockSize(const ListHead& list) {
+    return std::max<std::uint32_t>(1, list.reservedCells);
+}
+
+// The last cell of a list that has one, found by hopping from block to block.
+Node* Graph::lastCell(const ListHead& list) {
+    Node* block = list.first;
+    // `block` holds the cells from index `start` on, `size` of them.
+    std::uint32_t start = 0;
+    std::uint32_t size = firstBlockSize(list);
+    while (start + size < list.length) {
+        block = block[size - 1].next;
+        start += size;
+        size = start;
+    }
+    return block + (list.length - 1 - start);
+}
+
+// Where the next cell of a list goes: the room after its last cell, or a new block when the
+// last cell ends one.
+Node* Graph::slotAfter(const ListHead& list, Node* last) {
+    if (last == nullptr)
+        return list.reservedCells > 0 ? list.first : cells.take(1);
+    const std::uint32_t blocks = list.length / firstBlockSize(list);
+    const bool endsBlock = list.length % firstBlockSize(list) == 0 && (blocks & (blocks - 1)) == 0;
+    return endsBlock ? cells.take(list.length) : last + 1;
+}
+
 const Node* Graph::getAdjVertices(int vid) const {
-    return isInRange(vid) ? adj[vid] : nullptr;
+    return isInRange(vid) && adj[vid].length > 0 ? adj[vid].first : nullptr;
 }
 
 void Graph::printAdj() const {
     std::cout << "\nAdjacencies: All Vertices and their respective adj lists:" << std::endl;
-    // A list line can be as long as the graph is large; it is built whole, line break included,
-    // so that it leaves in a single write however long it is.
-    std::string line;
+    Line line;
     for (int v = 0; v < p_vertexCount; ++v) {
-        std::size_t targets = 0;
-        for (const Node* cell = adj[v]; cell != nullptr; cell = cell->next)
-            ++targets;
-        // Room for the vertex, every target, and the separators and line break after them.
-        line.resize((targets + 2) * (maxNumberLength + 2));
-        char* const begin = line.data();
-        char* out = writeNumber(begin, v);
-        out = std::copy_n("-> ", 3, out);
-        for (const Node* cell = adj[v]; cell != nullptr; cell = cell->next) {
-            out = writeNumber(out, cell->id);
-            out = std::copy_n(", ", 2, out);
-        }
-        *out++ = '\n';
-        writeWholeLine(begin, out - begin);
+        line << v << "-> ";
+        for (const Node* cell = getAdjVertices(v); cell != nullptr; cell = cell->next)
+            line << cell->id << ", ";
+        line.end();
     }
 }
+
+// ---- The analysis ------------------------------------------------------------------------------
 
 // Kosaraju's two-pass search over a graph, done entirely by the constructor. Components are
 // numbered 0, 1, 2, ... in the order the second pass finds them, which is a reverse topological
@@ -198,6 +511,12 @@ public:
     void dfsSCC(const Graph* g, int vid, bool doStack);
     void printComponents() const;
 
+    // What an analysis takes per vertex of its graph, whatever the edges: a flag and an id.
+    static constexpr std::size_t arrayBytesPerVertex = sizeof(int) + 1;
+    // What the analysis of g takes at its peak, in the first pass: the reversed graph, the
+    // arrays, every vertex on the stack, and search frames for the longest chain g could hold.
+    static std::size_t peakBytes(const Graph& g);
+
 private:
     // A search in progress: its vertex and the next cell of that vertex's list to look at.
     struct SearchFrame {
@@ -205,6 +524,9 @@ private:
         const Node* nextCell;
     };
 
+    static std::size_t longestSearch(const Graph& g) {
+        return std::min<std::size_t>(g.vertexCount(), g.entryCount() + 1);
+    }
     void reach(const Graph* g, int vid);
     void finish(int vid, bool doStack);
 
@@ -217,20 +539,35 @@ private:
     // The component of each vertex; -1 until the second pass reaches it.
     std::vector<int> compId;
     // Vertices in the order their first-pass searches finished, the last one on top.
-    std::stack<int> topoStack;
+    std::stack<int, std::vector<int>> topoStack;
     // The searches under way, innermost last. Empty between searches; kept as a member so its
     // storage serves every search of both passes.
     std::vector<SearchFrame> searchFrames;
+    // The trace lines' storage, kept from line to line.
+    Line traceLine;
 };
+
+std::size_t StronglyConnectedComponent::peakBytes(const Graph& g) {
+    const auto n = static_cast<std::size_t>(g.vertexCount());
+    return g.reversalBytes() + n * (arrayBytesPerVertex + sizeof(int)) +
+           longestSearch(g) * sizeof(SearchFrame);
+}
 
 StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
     std::cout << "\nSCC Constructor: Creating reverse graph..." << std::endl;
+    ensureRoomFor(peakBytes(*g));
     std::unique_ptr<Graph> grev = g->reverse();
     std::cout << "\nSCC Constructor: Compare to original graph..." << std::endl;
 
     N = g->vertexCount();
     wasVisited.resize(N);
     compId.resize(N);
+    // Taken whole now, so that neither grows, and so neither copies itself, during a search.
+    std::vector<int> stackStorage;
+    stackStorage.reserve(N);
+    topoStack = std::stack<int, std::vector<int>>(std::move(stackStorage));
+    searchFrames.reserve(longestSearch(*g));
+
     init();
     for (int vid = 0; vid < N; ++vid)
         if (!wasVisited[vid])
@@ -246,8 +583,8 @@ StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
         topoStack.pop();
         if (wasVisited[nextTopoVid])
             continue;
-        std::cout << "constructor phase 2:  getting reading to call dfs on vid = " << nextTopoVid
-                  << std::endl;
+        traceLine << "constructor phase 2:  getting reading to call dfs on vid = " << nextTopoVid;
+        traceLine.end();
         dfsSCC(g, nextTopoVid, false);
         ++componentCount;
     }
@@ -257,10 +594,8 @@ StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
 
 void StronglyConnectedComponent::init() {
     componentCount = 0;
-    for (int vid = 0; vid < N; ++vid) {
-        wasVisited[vid] = false;
-        compId[vid] = -1;
-    }
+    std::fill(wasVisited.begin(), wasVisited.end(), false);
+    std::fill(compId.begin(), compId.end(), -1);
 }
 
 void StronglyConnectedComponent::dfsSCC(const Graph* g, int vid, bool doStack) {
@@ -301,7 +636,8 @@ void StronglyConnectedComponent::finish(int vid, bool doStack) {
     if (!doStack)
         return;
     topoStack.push(vid);
-    std::cout << "dfsSCC() pushing " << vid << " onto stack" << std::endl;
+    traceLine << "dfsSCC() pushing " << vid << " onto stack";
+    traceLine.end();
 }
 
 void StronglyConnectedComponent::printComponents() const {
@@ -313,9 +649,14 @@ void StronglyConnectedComponent::printComponents() const {
                  "strongly-connected-component id)"
               << std::endl;
     std::cout << std::string(71, '-') << std::endl;
-    for (int x = 0; x < N; ++x)
-        std::cout << x << " : " << compId[x] << std::endl;
+    Line line;
+    for (int x = 0; x < N; ++x) {
+        line << x << " : " << compId[x];
+        line.end();
+    }
 }
+
+// ---- The console driver ------------------------------------------------------------------------
 
 // What the reader answers once standard input has nothing more to give: a negative value, so
 // that the entry phase ends as if the user had typed the ending pair.
@@ -355,6 +696,10 @@ int runSession() {
         return EXIT_FAILURE;
     }
 
+    // A count whose run could not even hold its graph and the analysis's arrays ends here, not
+    // after the user has typed in the edges.
+    ensureRoomFor(Graph::bytesFor(N) +
+                  static_cast<std::size_t>(N) * StronglyConnectedComponent::arrayBytesPerVertex);
     const bool isDirected = true;
     Graph g(N, isDirected);
     std::cout << "Enter pairs of ids, or any negative pair of values when done entering pairs"
@@ -376,8 +721,9 @@ int runSession() {
     return EXIT_SUCCESS;
 }
 
-int main() {
-    std::ios::sync_with_stdio(false);
+// A whole run on the standard streams as they are set, with its failures turned into their
+// messages. Returns the exit status.
+int runReportingFailures() {
     // A lost line must stop the run: nobody should take a truncated transcript for a whole one.
     std::cout.exceptions(std::ios::badbit);
     try {
@@ -393,4 +739,13 @@ int main() {
         std::cerr << "scc: cannot write to standard output" << std::endl;
         return EXIT_FAILURE;
     }
+}
+
+int main() {
+    std::ios::sync_with_stdio(false);
+    StandardOutputBuffer standardOutput;
+    std::streambuf* const ownBuffer = std::cout.rdbuf(&standardOutput);
+    const int status = runReportingFailures();
+    std::cout.rdbuf(ownBuffer);
+    return status;
 }

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const RedirectedStream inputFrom(std::cin, in.rdbuf());
         const RedirectedStream outputTo(std::cout, &out);
-        status = sccMain();
+        status = runReportingFailures();
     }
     std::cout.exceptions(std::ios::goodbit);
 
