@@ -36,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // ---- Memory that the process can still be given ------------------------------------------------
@@ -125,36 +126,56 @@ void ensureRoomFor(std::size_t bytes) {
         throw std::bad_alloc();
 }
 
-// An array of trivial values that starts as untouched zero pages: it costs address space but no
-// time and no resident memory until an entry is written, so all-zero must be every entry's
-// initial state.
-template <typename T>
-class ZeroPages {
-    static_assert(std::is_trivial_v<T>, "entries are never constructed or destroyed");
-
+// Memory mapped straight from the kernel: untouched zero pages, which cost address space but no
+// time and no resident memory until they are written. Large mappings ask for huge pages, since
+// the searches jump all over them and would otherwise miss the TLB at almost every step.
+class MappedPages {
 public:
-    explicit ZeroPages(std::size_t count) : bytes(count * sizeof(T)) {
+    explicit MappedPages(std::size_t size) : bytes(size) {
         if (bytes == 0)
             return;
         void* const pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (pages == MAP_FAILED)
             throw std::bad_alloc();
-        entries = static_cast<T*>(pages);
+        if (bytes >= hugePageBytes)
+            madvise(pages, bytes, MADV_HUGEPAGE);
+        start = pages;
     }
-    ~ZeroPages() {
-        if (entries != nullptr)
-            munmap(entries, bytes);
+    ~MappedPages() {
+        if (start != nullptr)
+            munmap(start, bytes);
     }
-    ZeroPages(const ZeroPages&) = delete;
-    ZeroPages& operator=(const ZeroPages&) = delete;
+    MappedPages(MappedPages&& other) noexcept
+        : bytes(std::exchange(other.bytes, 0)), start(std::exchange(other.start, nullptr)) {}
+    MappedPages(const MappedPages&) = delete;
+    MappedPages& operator=(const MappedPages&) = delete;
+    MappedPages& operator=(MappedPages&&) = delete;
+
+    void* data() const { return start; }
+
+private:
+    static constexpr std::size_t hugePageBytes = std::size_t{2} << 20;
+    std::size_t bytes;
+    void* start = nullptr;
+};
+
+// An array of trivial values on pages of its own, all zero at first: all-zero must be every
+// entry's initial state.
+template <typename T>
+class ZeroPages {
+    static_assert(std::is_trivial_v<T>, "entries are never constructed or destroyed");
+
+public:
+    explicit ZeroPages(std::size_t count)
+        : pages(count * sizeof(T)), entries(static_cast<T*>(pages.data())) {}
 
     T& operator[](std::size_t i) { return entries[i]; }
     const T& operator[](std::size_t i) const { return entries[i]; }
 
 private:
-    std::size_t bytes;
-    T* entries = nullptr;
+    MappedPages pages;
+    T* entries;
 };
 
 // ---- Standard output ---------------------------------------------------------------------------
@@ -256,7 +277,7 @@ struct Node {
     explicit Node(int _id) : id(_id), next(nullptr) {}
 };
 
-// Where list cells are carved from: large chunks that never move, released whole with their
+// Where list cells are carved from: chunks of pages that never move, released whole with their
 // owner, so that no Node* a list has handed out ever dangles and no release walks a list.
 class CellArena {
     static_assert(std::is_trivially_destructible_v<Node>, "cells are released without a walk");
@@ -270,8 +291,8 @@ public:
     Node* take(std::size_t count) {
         if (count > freeCount) {
             const std::size_t chunkSize = std::max(count, nextChunkSize);
-            chunks.emplace_back(static_cast<Node*>(::operator new(chunkSize * sizeof(Node))));
-            freeCells = chunks.back().get();
+            chunks.emplace_back(chunkSize * sizeof(Node));
+            freeCells = static_cast<Node*>(chunks.back().data());
             freeCount = chunkSize;
             nextChunkSize = std::min(2 * nextChunkSize, largestChunkSize);
         }
@@ -282,14 +303,10 @@ public:
     }
 
 private:
-    struct ReleaseChunk {
-        void operator()(Node* chunk) const { ::operator delete(chunk); }
-    };
-
-    // Chunks grow from a few pages for a small graph to a few megabytes for a large one.
+    // Chunks grow from a page for a small graph to a few megabytes for a large one.
     static constexpr std::size_t largestChunkSize = std::size_t{1} << 18;
     std::size_t nextChunkSize = 256;
-    std::vector<std::unique_ptr<Node, ReleaseChunk>> chunks;
+    std::vector<MappedPages> chunks;
     Node* freeCells = nullptr;
     std::size_t freeCount = 0;
 };
@@ -345,7 +362,9 @@ private:
     bool isListed(const ListHead& list, int vb, const Node* last) const;
     static Node* lastCell(const ListHead& list);
     Node* slotAfter(const ListHead& list, Node* last);
-    void reserveLists(const Graph& reversed);
+    void reserveLists(const Graph& entered);
+    template <typename Visit>
+    void forEachEntry(const Graph& reversed, Visit visit) const;
 
     ZeroPages<ListHead> adj;
     // Calls of addEdge that passed the bounds and self-loop rules, repeated edges included.
@@ -358,12 +377,64 @@ private:
 Graph::Graph(int N, bool _isDirected)
     : adj(static_cast<std::size_t>(N)), p_vertexCount(N), isDirected(_isDirected) {}
 
+// A place among the entries of all lists, taken list by list in ascending order of vertex.
+class EntryCursor {
+public:
+    explicit EntryCursor(const Graph& g) : graph(g) { skipEmptyLists(); }
+
+    bool isAtEnd() const { return cell == nullptr; }
+    int source() const { return vertex; }
+    int target() const { return cell->id; }
+    void advance() {
+        cell = cell->next;
+        skipEmptyLists();
+    }
+
+private:
+    void skipEmptyLists() {
+        while (cell == nullptr && ++vertex < graph.vertexCount()) {
+            cell = graph.getAdjVertices(vertex);
+            // The lists of the coming vertices lie anywhere: fetch one a few vertices ahead.
+            __builtin_prefetch(graph.getAdjVertices(std::min(vertex + 4, graph.vertexCount() - 1)));
+        }
+    }
+
+    const Graph& graph;
+    int vertex = -1;
+    const Node* cell = nullptr;
+};
+
+// Calls visit(source, target) for every entry of this graph, list by list in ascending order of
+// source. Each visit reads the head and the last cell of the target's list in `reversed`, which
+// in a large graph lie anywhere; two cursors run ahead of the visits: the farther fetches the
+// head that a visit will read, the nearer, once that head has arrived, the cells it will touch.
+template <typename Visit>
+void Graph::forEachEntry(const Graph& reversed, Visit visit) const {
+    constexpr int lookahead = 8;
+    EntryCursor current(*this), nearer(*this), farther(*this);
+    for (int i = 0; i < 2 * lookahead && !farther.isAtEnd(); ++i) {
+        farther.advance();
+        if (i < lookahead)
+            nearer.advance();
+    }
+    for (; !current.isAtEnd(); current.advance()) {
+        if (!farther.isAtEnd()) {
+            __builtin_prefetch(&reversed.adj[farther.target()], 1);
+            farther.advance();
+        }
+        if (!nearer.isAtEnd()) {
+            const ListHead& list = reversed.adj[nearer.target()];
+            __builtin_prefetch(list.first + list.length, 1);
+            nearer.advance();
+        }
+        visit(current.source(), current.target());
+    }
+}
+
 std::unique_ptr<Graph> Graph::reverse() const {
     auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
     reversed->reserveLists(*this);
-    for (int source = 0; source < p_vertexCount; ++source)
-        for (const Node* cell = getAdjVertices(source); cell != nullptr; cell = cell->next)
-            reversed->addEdge(cell->id, source);
+    forEachEntry(*reversed, [&](int source, int target) { reversed->addEdge(target, source); });
     return reversed;
 }
 
@@ -372,14 +443,12 @@ std::unique_ptr<Graph> Graph::reverse() const {
 // undirected edge is offered from both ends, and a list can be offered each of its ids twice.
 void Graph::reserveLists(const Graph& entered) {
     std::size_t total = 0;
-    for (int source = 0; source < p_vertexCount; ++source) {
-        for (const Node* cell = entered.getAdjVertices(source); cell != nullptr; cell = cell->next) {
-            ++adj[cell->id].reservedCells;
-            if (!isDirected)
-                ++adj[source].reservedCells;
-            total += isDirected ? 1 : 2;
-        }
-    }
+    entered.forEachEntry(*this, [&](int source, int target) {
+        ++adj[target].reservedCells;
+        if (!isDirected)
+            ++adj[source].reservedCells;
+        total += isDirected ? 1 : 2;
+    });
     Node* range = cells.take(total);
     for (int v = 0; v < p_vertexCount; ++v) {
         if (adj[v].reservedCells > 0)
@@ -450,8 +519,11 @@ bool Graph::isListed(const ListHead& list, int vb, const Node* last) const {
     return false;
 }
 
+// A list's first block fills a cache line, unless cells were reserved for it.
+constexpr std::uint32_t firstBlockCells = 4;
+
 std::uint32_t firstBlockSize(const ListHead& list) {
-    return std::max<std::uint32_t>(1, list.reservedCells);
+    return list.reservedCells > 0 ? list.reservedCells : firstBlockCells;
 }
 
 // The last cell of a list that has one, found by hopping from block to block.
@@ -472,7 +544,7 @@ Node* Graph::lastCell(const ListHead& list) {
 // last cell ends one.
 Node* Graph::slotAfter(const ListHead& list, Node* last) {
     if (last == nullptr)
-        return list.reservedCells > 0 ? list.first : cells.take(1);
+        return list.reservedCells > 0 ? list.first : cells.take(firstBlockCells);
     const std::uint32_t blocks = list.length / firstBlockSize(list);
     const bool endsBlock = list.length % firstBlockSize(list) == 0 && (blocks & (blocks - 1)) == 0;
     return endsBlock ? cells.take(list.length) : last + 1;
