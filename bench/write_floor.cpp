@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -15,8 +14,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: write_floor TRANSCRIPT\n");
         return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // One read of the whole file, so that the floor's own work is its writes.
+    std::ifstream file(argv[1], std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
     const char* line = text.data();
     const char* const end = line + text.size();
     while (line < end) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -198,6 +201,76 @@ TEST(Reverse, OfAHubThatAMillionVerticesPointToTakesLinearTime) {
         ASSERT_EQ(cell->id, expected++);
     EXPECT_EQ(expected, vertices);
     EXPECT_EQ(reversed->edgeCount(), vertices - 1);
+}
+
+TEST(Lists, KeepEveryCellWhereItWasWhileTheyGrow) {
+    // Cells sit in blocks that never move, so a list handed out earlier stays valid and
+    // unchanged however much its own list and the others grow afterwards.
+    const int vertices = 64;
+    Graph g(vertices, true);
+    g.addEdge(0, 1);
+    const Node* const first = g.getAdjVertices(0);
+    std::vector<const Node*> cells;
+    for (int target = 1; target < vertices; ++target) {
+        if (target > 1)
+            g.addEdge(0, target);
+        for (int other = 1; other < vertices; ++other)
+            if (other != target)
+                g.addEdge(other, target);
+    }
+    EXPECT_EQ(g.getAdjVertices(0), first);
+    int expected = 1;
+    for (const Node* cell = first; cell != nullptr; cell = cell->next)
+        EXPECT_EQ(cell->id, expected++);
+    EXPECT_EQ(expected, vertices);
+}
+
+TEST(MemoryRoom, ReadsTheMachinesAvailableMemory) {
+    EXPECT_EQ(parseMemAvailable("MemTotal:       24000000 kB\nMemFree:        1000 kB\n"
+                                "MemAvailable:   23000000 kB\nBuffers:        5 kB\n"),
+              23000000ull * 1024);
+    EXPECT_EQ(parseMemAvailable("MemTotal:       24000000 kB\n"), unlimitedBytes);
+}
+
+TEST(MemoryRoom, ReadsTheCgroupsLimitAndUsage) {
+    EXPECT_EQ(parseCgroupBytes("8589934592\n"), 8589934592ull);
+    EXPECT_EQ(parseCgroupBytes("max\n"), unlimitedBytes);
+    EXPECT_EQ(parseCgroupBytes(""), unlimitedBytes);
+
+    const CgroupFiles v2 = parseCgroupFiles("0::/user.slice/session-3.scope\n");
+    EXPECT_EQ(v2.limit, "/sys/fs/cgroup/user.slice/session-3.scope/memory.max");
+    EXPECT_EQ(v2.usage, "/sys/fs/cgroup/user.slice/session-3.scope/memory.current");
+    const CgroupFiles v1 = parseCgroupFiles("5:devices:/box\n4:memory:/box/7\n1:cpu:/box\n");
+    EXPECT_EQ(v1.limit, "/sys/fs/cgroup/memory/box/7/memory.limit_in_bytes");
+    EXPECT_EQ(v1.usage, "/sys/fs/cgroup/memory/box/7/memory.usage_in_bytes");
+    const CgroupFiles root = parseCgroupFiles("0::/\n");
+    EXPECT_EQ(root.limit, "/sys/fs/cgroup//memory.max");
+    EXPECT_TRUE(parseCgroupFiles("3:cpu:/box\n").limit.empty());
+}
+
+TEST(MemoryRoom, LeavesWhatTheAddressSpaceLimitAllowsBeyondWhatIsHeld) {
+    // In a child, so that the limit binds nothing else; the child reports through its status.
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlim_t limit = rlim_t{512} << 20;
+        const rlimit set{limit, limit};
+        if (setrlimit(RLIMIT_AS, &set) != 0)
+            _exit(2);
+        const std::size_t room = addressSpaceRoom();
+        if (room == 0 || room >= limit)
+            _exit(3);
+        try {
+            ensureRoomFor(limit);
+            _exit(4);
+        } catch (const std::bad_alloc&) {
+        }
+        ensureRoomFor(room / 2);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(GetAdjVertices, GivesNoListOutsideTheGraphOrForAVertexWithoutEdges) {
