@@ -238,33 +238,48 @@ private:
 };
 
 // A line built whole before it is written, so that it reaches the stream in a single write
-// however long it is. Build lines in one object that lives long: its storage is kept.
+// however long it is. Build lines in one object that lives long: its storage is kept. Pieces are
+// copied straight into that storage, since the searches write millions of short lines.
 class Line {
 public:
-    Line& operator<<(std::string_view piece) {
-        text.append(piece);
+    template <std::size_t size>
+    Line& operator<<(const char (&piece)[size]) {
+        append(piece, size - 1);
         return *this;
     }
     Line& operator<<(int value) {
-        char digits[std::numeric_limits<int>::digits10 + 2];
-        const char* const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-        text.append(digits, static_cast<std::size_t>(end - digits));
+        char* const begin = room(maxNumberLength);
+        used += static_cast<std::size_t>(std::to_chars(begin, begin + maxNumberLength, value).ptr - begin);
         return *this;
     }
 
     // Ends the line: its line break, then a flush. A failure is reported through the stream's
     // state, as any other write's is.
     void end() {
-        text += '\n';
+        append("\n", 1);
         std::streambuf* const out = std::cout.rdbuf();
-        const auto size = static_cast<std::streamsize>(text.size());
+        const auto size = static_cast<std::streamsize>(used);
         if (out->sputn(text.data(), size) != size || out->pubsync() != 0)
             std::cout.setstate(std::ios::badbit);
-        text.clear();
+        used = 0;
     }
 
 private:
-    std::string text;
+    static constexpr std::size_t maxNumberLength = std::numeric_limits<int>::digits10 + 2;
+
+    // Where the next `size` characters of the line go.
+    char* room(std::size_t size) {
+        if (used + size > text.size())
+            text.resize(2 * (used + size));
+        return text.data() + used;
+    }
+    void append(const char* piece, std::size_t size) {
+        std::memcpy(room(size), piece, size);
+        used += size;
+    }
+
+    std::string text;  // the line so far is its first `used` characters
+    std::size_t used = 0;
 };
 
 // ---- The graph ---------------------------------------------------------------------------------
@@ -346,6 +361,8 @@ public:
     void addEdge(int va, int vb);
     void addAdj(int va, int vb);
     const Node* getAdjVertices(int vid) const;
+    // Asks the processor to fetch the head of vid's list, which a search is about to read.
+    void prefetchAdjVertices(int vid) const { __builtin_prefetch(&adj[vid]); }
     int vertexCount() const { return p_vertexCount; }
     int edgeCount() const { return p_edgeCount; }
     void printAdj() const;
@@ -696,11 +713,17 @@ void StronglyConnectedComponent::dfsSCC(const Graph* g, int vid, bool doStack) {
     }
 }
 
-// Marks vid as reached by the search under way and opens its frame.
+// Marks vid as reached by the search under way and opens its frame. The heads of the lists of
+// its targets not yet reached, which the search will read next and which lie anywhere in a large
+// graph, are fetched together now rather than one by one as the search gets to them.
 void StronglyConnectedComponent::reach(const Graph* g, int vid) {
     wasVisited[vid] = true;
     compId[vid] = componentCount;
-    searchFrames.push_back({vid, g->getAdjVertices(vid)});
+    const Node* const first = g->getAdjVertices(vid);
+    searchFrames.push_back({vid, first});
+    for (const Node* cell = first; cell != nullptr; cell = cell->next)
+        if (!wasVisited[cell->id])
+            g->prefetchAdjVertices(cell->id);
 }
 
 // Every vertex vid could reach unreached has finished before vid itself does.
