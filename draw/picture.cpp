@@ -1,0 +1,126 @@
+#include "picture.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ColorBrewer's Set2, which Graphviz knows by name: eight colours told apart by colour-blind
+// readers too. Components past the eighth take the palette again; their labels tell them apart.
+const char* const palette = "set28";
+constexpr int paletteSize = 8;
+
+std::string colourOf(int component) {
+    return std::to_string(component % paletteSize + 1);
+}
+
+// cgraph takes its strings as char*, though it copies them and never writes to them.
+char* text(const std::string& s) {
+    return const_cast<char*>(s.c_str());
+}
+
+void set(void* object, const std::string& name, const std::string& value) {
+    agsafeset(object, text(name), text(value), text(""));
+}
+
+// An HTML-like label, which cgraph keeps apart from plain strings.
+void setHtmlLabel(Agraph_t* graph, void* object, const std::string& html) {
+    char* const label = agstrdup_html(graph, text(html));
+    agsafeset(object, text("label"), label, text(""));
+    agstrfree(graph, label);
+}
+
+GraphPointer openDirected(const std::string& name) {
+    return GraphPointer(agopen(text(name), Agdirected, nullptr));
+}
+
+std::string nameOf(int vertex) {
+    return std::to_string(vertex);
+}
+
+}  // namespace
+
+GraphPointer pictureOfGraph(const RecordedRun& run) {
+    GraphPointer graph = openDirected("scc");
+    Agraph_t* const g = graph.get();
+    // Placing the nodes of many boxes exactly takes dot minutes past a few hundred vertices; a
+    // bounded effort draws 2,000 in seconds, and small pictures come out as they would anyway.
+    set(g, "nslimit", "1");
+    agattr(g, AGNODE, text("shape"), text("circle"));
+    agattr(g, AGNODE, text("style"), text("filled"));
+    agattr(g, AGNODE, text("fillcolor"), text("white"));
+
+    std::vector<Agraph_t*> boxes;
+    for (int c = 0; c < run.componentCount; ++c) {
+        Agraph_t* const box = agsubg(g, text("cluster_" + std::to_string(c)), 1);
+        set(box, "label", "component " + std::to_string(c));
+        set(box, "style", "filled");
+        set(box, "colorscheme", palette);
+        set(box, "fillcolor", colourOf(c));
+        boxes.push_back(box);
+    }
+
+    std::vector<int> finishPlace(run.finishOrder.size());
+    for (std::size_t place = 0; place < run.finishOrder.size(); ++place)
+        finishPlace[run.finishOrder[place]] = static_cast<int>(place) + 1;
+    std::vector<Agnode_t*> nodes;
+    for (int v = 0; v < run.vertexCount; ++v) {
+        Agraph_t* const box = boxes[run.componentOf[v]];
+        Agnode_t* const node = agnode(box, text(nameOf(v)), 1);
+        setHtmlLabel(g, node, nameOf(v) + "<BR/><FONT POINT-SIZE=\"9\">finish " +
+                                  std::to_string(finishPlace[v]) + "</FONT>");
+        nodes.push_back(node);
+    }
+    for (int root : run.searchRoots)
+        set(nodes[root], "peripheries", "2");
+
+    for (int from = 0; from < run.vertexCount; ++from) {
+        for (int to : run.lists[from]) {
+            Agedge_t* const edge = agedge(g, nodes[from], nodes[to], nullptr, 1);
+            if (run.componentOf[from] != run.componentOf[to]) {
+                set(edge, "style", "dashed");
+                set(edge, "color", "gray55");
+            }
+        }
+    }
+    return graph;
+}
+
+GraphPointer mapOfComponents(const RecordedRun& run) {
+    GraphPointer graph = openDirected("components");
+    Agraph_t* const g = graph.get();
+    agattr(g, AGNODE, text("shape"), text("box"));
+    agattr(g, AGNODE, text("style"), text("rounded,filled"));
+    agattr(g, AGNODE, text("colorscheme"), text(palette));
+
+    std::vector<std::string> members(static_cast<std::size_t>(run.componentCount));
+    std::vector<int> counts(static_cast<std::size_t>(run.componentCount), 0);
+    for (int v = 0; v < run.vertexCount; ++v) {
+        const auto c = static_cast<std::size_t>(run.componentOf[v]);
+        // Eight ids to a line (\\n is a line break in a Graphviz label), so that a large
+        // component stays a box rather than a strip.
+        members[c] += counts[c] == 0 ? "" : counts[c] % 8 == 0 ? ",\\n" : ", ";
+        members[c] += nameOf(v);
+        ++counts[c];
+    }
+    std::vector<Agnode_t*> nodes;
+    for (int c = 0; c < run.componentCount; ++c) {
+        Agnode_t* const node = agnode(g, text("component_" + std::to_string(c)), 1);
+        set(node, "label", "component " + std::to_string(c) + "\\n" + members[c]);
+        set(node, "fillcolor", colourOf(c));
+        nodes.push_back(node);
+    }
+
+    std::set<std::pair<int, int>> joined;
+    for (int from = 0; from < run.vertexCount; ++from) {
+        for (int to : run.lists[from]) {
+            const int a = run.componentOf[from];
+            const int b = run.componentOf[to];
+            if (a != b && joined.insert({a, b}).second)
+                agedge(g, nodes[a], nodes[b], nullptr, 1);
+        }
+    }
+    return graph;
+}

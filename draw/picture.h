@@ -1,0 +1,24 @@
+// The pictures of a run, built as Graphviz graphs with cgraph: the graph itself with every
+// component in a box of its own colour, and the map of components. Knows nothing of transcript
+// lines, and lays nothing out.
+#pragma once
+
+#include <graphviz/cgraph.h>
+
+#include <memory>
+
+#include "transcript.h"
+
+struct CloseGraph {
+    void operator()(Agraph_t* graph) const { agclose(graph); }
+};
+using GraphPointer = std::unique_ptr<Agraph_t, CloseGraph>;
+
+// Every vertex, labelled with its id and its place in the first pass's finish order, inside the
+// box of its component; a double outline on the vertex each second-pass search started from;
+// edges inside a component solid, edges between components dashed and grey.
+GraphPointer pictureOfGraph(const RecordedRun& run);
+
+// One node per component, listing its vertices, and one edge per pair of components that an
+// edge of the graph joins: the graph of components, a DAG.
+GraphPointer mapOfComponents(const RecordedRun& run);

@@ -1,0 +1,29 @@
+// What a transcript of scc says about its run: the graph as its last adjacency printout shows it,
+// the order in which the first pass finished the vertices, the vertex each second-pass search
+// started from, and the component of every vertex. Knows nothing of drawing.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RecordedRun {
+    int vertexCount = 0;
+    std::vector<std::vector<int>> lists;  // per vertex, its targets in the order accepted
+    std::vector<int> finishOrder;         // every vertex, in the order the first pass pushed it
+    std::vector<int> searchRoots;         // per component, the vertex its search started from
+    std::vector<int> componentOf;         // per vertex
+    int componentCount = 0;
+};
+
+// A transcript that cannot be read as a complete run. `line` is the 1-based line the problem was
+// found on, or 0 where it concerns the transcript as a whole.
+class TranscriptError : public std::runtime_error {
+public:
+    TranscriptError(int line, const std::string& problem)
+        : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + problem : problem) {}
+};
+
+// Reads the complete standard output of one run of scc.
+RecordedRun readTranscript(std::string_view transcript);
