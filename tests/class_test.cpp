@@ -249,6 +249,9 @@ TEST(MemoryRoom, ReadsTheCgroupsLimitAndUsage) {
 }
 
 TEST(MemoryRoom, LeavesWhatTheAddressSpaceLimitAllowsBeyondWhatIsHeld) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer holds terabytes of address space for its shadow memory";
+#endif
     // In a child, so that the limit binds nothing else; the child reports through its status.
     const pid_t child = fork();
     if (child == 0) {

@@ -56,7 +56,8 @@ TEST(LineWrites, FallWhereALineEndsOrTheProgramWaits) {
         SCOPED_TRACE(name);
         const std::string casePath = std::string(SCC_CASES) + "/" + name;
         TemporaryFile log;
-        const std::string command = std::string(STRACE) + " -o " + log.name() +
+        // LeakSanitizer cannot run under ptrace; a sanitized build leaves leaks to its other runs.
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(STRACE) + " -o " + log.name() +
                                     " -e trace=write -e signal=none -xx -s 1000000 " +
                                     SCC_PROGRAM + " < " + casePath + ".in > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
