@@ -328,8 +328,8 @@ private:
 
 // One vertex's list. All zero is the empty list that nothing has been reserved for.
 //
-// A list's cells sit side by side in blocks: the first holds max(1, reservedCells) cells, and
-// each later block holds as many as all the blocks before it, so a list of n cells spans about
+// A list's cells sit side by side in blocks: the first holds the cells reserved for the list, or
+// else four, a cache line; each later block holds as many as all the blocks before it, so a list of n cells spans about
 // log2(n) blocks and never wastes more than half of its room. A walk along `next` thus touches a
 // few cache lines, not one per cell.
 struct ListHead {
@@ -376,7 +376,7 @@ public:
 
 private:
     bool isInRange(int vid) const { return vid >= 0 && vid < p_vertexCount; }
-    bool isListed(const ListHead& list, int vb, const Node* last) const;
+    static bool isListed(const ListHead& list, int vb, const Node* last);
     static Node* lastCell(const ListHead& list);
     Node* slotAfter(const ListHead& list, Node* last);
     void reserveLists(const Graph& entered);
@@ -527,7 +527,7 @@ void Graph::addAdj(int va, int vb) {
 }
 
 // Whether vb is in the list whose last cell is `last`.
-bool Graph::isListed(const ListHead& list, int vb, const Node* last) const {
+bool Graph::isListed(const ListHead& list, int vb, const Node* last) {
     if (last == nullptr || (list.hasDescended == 0 && vb > last->id))
         return false;
     for (const Node* cell = list.first; cell != nullptr; cell = cell->next)
@@ -536,7 +536,8 @@ bool Graph::isListed(const ListHead& list, int vb, const Node* last) const {
     return false;
 }
 
-// A list's first block fills a cache line, unless cells were reserved for it.
+// A list's first block fills a cache line, unless cells were reserved for it. Blocks of 2 cells
+// took 6 MiB less for a million vertices and four million edges, and a quarter more time.
 constexpr std::uint32_t firstBlockCells = 4;
 
 std::uint32_t firstBlockSize(const ListHead& list) {
@@ -562,8 +563,10 @@ Node* Graph::lastCell(const ListHead& list) {
 Node* Graph::slotAfter(const ListHead& list, Node* last) {
     if (last == nullptr)
         return list.reservedCells > 0 ? list.first : cells.take(firstBlockCells);
-    const std::uint32_t blocks = list.length / firstBlockSize(list);
-    const bool endsBlock = list.length % firstBlockSize(list) == 0 && (blocks & (blocks - 1)) == 0;
+    // Blocks begin at the first block's size times 0, 1, 2, 4, 8, ...
+    const std::uint32_t firstBlock = firstBlockSize(list);
+    const std::uint32_t blocksBefore = list.length / firstBlock;
+    const bool endsBlock = list.length % firstBlock == 0 && (blocksBefore & (blocksBefore - 1)) == 0;
     return endsBlock ? cells.take(list.length) : last + 1;
 }
 

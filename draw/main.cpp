@@ -119,22 +119,28 @@ void writeToFile(Agraph_t* graph, Format format, const std::string& path) {
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         throw Failure("cannot write " + path + ": " + std::strerror(errno));
+    const auto discard = [&](const std::string& problem) {
+        std::remove(temporary.c_str());
+        throw Failure(problem);
+    };
     // mkstemp keeps the file to its owner; the picture gets what any new file would.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     std::FILE* const out = fdopen(fd, "wb");
-    const bool rendered = out != nullptr && render(graph, format, out);
-    const bool written = out != nullptr && std::fflush(out) == 0 && std::ferror(out) == 0;
-    const int error = errno;
-    const bool closed = out != nullptr ? std::fclose(out) == 0 : close(fd) == 0;
-    if (!rendered || !written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int cause = written && closed ? errno : error;
-        std::remove(temporary.c_str());
-        if (!rendered && written)
-            throw Failure("Graphviz could not draw the picture");
-        throw Failure("cannot write " + path + ": " + std::strerror(cause));
+    if (out == nullptr) {
+        close(fd);
+        discard("cannot write " + path + ": " + std::strerror(errno));
     }
+    const bool rendered = render(graph, format, out);
+    const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
+    const int writeError = errno;
+    if (std::fclose(out) != 0 || !written)
+        discard("cannot write " + path + ": " + std::strerror(written ? errno : writeError));
+    if (!rendered)
+        discard("Graphviz could not draw the picture");
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        discard("cannot write " + path + ": " + std::strerror(errno));
 }
 
 void writeToStandardOutput(Agraph_t* graph, Format format) {
