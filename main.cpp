@@ -94,8 +94,9 @@ std::size_t machineRoom() {
     return parseMemAvailable(readWholeFile("/proc/meminfo"));
 }
 
-// The cgroup's limit less what the cgroup already uses; a v2 line is looked for first, so on a
-// machine with both hierarchies the v1 memory controller is the one that counts where v2 has none.
+// The cgroup's limit less what the cgroup already uses. /proc/self/cgroup lists the v1
+// hierarchies before the v2 line, so on a machine with both the v1 memory controller, which then
+// holds the limit, is the one read.
 std::size_t cgroupRoom() {
     const CgroupFiles files = parseCgroupFiles(readWholeFile("/proc/self/cgroup"));
     if (files.limit.empty())
@@ -103,8 +104,10 @@ std::size_t cgroupRoom() {
     const std::size_t limit = parseCgroupBytes(readWholeFile(files.limit.c_str()));
     if (limit == unlimitedBytes)
         return unlimitedBytes;
-    const std::size_t usage = parseCgroupBytes(readWholeFile(files.usage.c_str()));
-    return usage == unlimitedBytes || usage >= limit ? 0 : limit - usage;
+    // A usage that cannot be read is taken as none, rather than refusing every run.
+    const std::size_t read = parseCgroupBytes(readWholeFile(files.usage.c_str()));
+    const std::size_t usage = read == unlimitedBytes ? 0 : read;
+    return usage >= limit ? 0 : limit - usage;
 }
 
 // RLIMIT_AS less the address space this process already holds.

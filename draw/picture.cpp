@@ -45,8 +45,8 @@ std::string nameOf(int vertex) {
 GraphPointer pictureOfGraph(const RecordedRun& run) {
     GraphPointer graph = openDirected("scc");
     Agraph_t* const g = graph.get();
-    // Placing the nodes of many boxes exactly takes dot minutes past a few hundred vertices; a
-    // bounded effort draws 2,000 in seconds, and small pictures come out as they would anyway.
+    // Placing the nodes of many boxes exactly takes dot long past a few hundred vertices; a
+    // bounded effort draws 500 in 2.5 s rather than 9.4 s, and small pictures come out the same.
     set(g, "nslimit", "1");
     agattr(g, AGNODE, text("shape"), text("circle"));
     agattr(g, AGNODE, text("style"), text("filled"));
