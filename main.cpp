@@ -384,7 +384,7 @@ private:
     Node* slotAfter(const ListHead& list, Node* last);
     void reserveLists(const Graph& entered);
     template <typename Visit>
-    void forEachEntry(const Graph& reversed, Visit visit) const;
+    void forEachEntry(const Graph& reversed, bool appends, Visit visit) const;
 
     ZeroPages<ListHead> adj;
     // Calls of addEdge that passed the bounds and self-loop rules, repeated edges included.
@@ -425,16 +425,17 @@ private:
 };
 
 // Calls visit(source, target) for every entry of this graph, list by list in ascending order of
-// source. Each visit reads the head and the last cell of the target's list in `reversed`, which
-// in a large graph lie anywhere; two cursors run ahead of the visits: the farther fetches the
-// head that a visit will read, the nearer, once that head has arrived, the cells it will touch.
+// source. Each visit reads the head of the target's list in `reversed`, and where it appends to
+// that list (`appends`), the list's last cell too; in a large graph both lie anywhere. Cursors run
+// ahead of the visits: the farther fetches the head that a visit will read, the nearer, once that
+// head has arrived, the cells an append will touch.
 template <typename Visit>
-void Graph::forEachEntry(const Graph& reversed, Visit visit) const {
+void Graph::forEachEntry(const Graph& reversed, bool appends, Visit visit) const {
     constexpr int lookahead = 8;
     EntryCursor current(*this), nearer(*this), farther(*this);
     for (int i = 0; i < 2 * lookahead && !farther.isAtEnd(); ++i) {
         farther.advance();
-        if (i < lookahead)
+        if (appends && i < lookahead)
             nearer.advance();
     }
     for (; !current.isAtEnd(); current.advance()) {
@@ -442,7 +443,7 @@ void Graph::forEachEntry(const Graph& reversed, Visit visit) const {
             __builtin_prefetch(&reversed.adj[farther.target()], 1);
             farther.advance();
         }
-        if (!nearer.isAtEnd()) {
+        if (appends && !nearer.isAtEnd()) {
             const ListHead& list = reversed.adj[nearer.target()];
             __builtin_prefetch(list.first + list.length, 1);
             nearer.advance();
@@ -454,7 +455,8 @@ void Graph::forEachEntry(const Graph& reversed, Visit visit) const {
 std::unique_ptr<Graph> Graph::reverse() const {
     auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
     reversed->reserveLists(*this);
-    forEachEntry(*reversed, [&](int source, int target) { reversed->addEdge(target, source); });
+    const bool appends = true;
+    forEachEntry(*reversed, appends, [&](int source, int target) { reversed->addEdge(target, source); });
     return reversed;
 }
 
@@ -463,7 +465,8 @@ std::unique_ptr<Graph> Graph::reverse() const {
 // undirected edge is offered from both ends, and a list can be offered each of its ids twice.
 void Graph::reserveLists(const Graph& entered) {
     std::size_t total = 0;
-    entered.forEachEntry(*this, [&](int source, int target) {
+    const bool appends = false;
+    entered.forEachEntry(*this, appends, [&](int source, int target) {
         ++adj[target].reservedCells;
         if (!isDirected)
             ++adj[source].reservedCells;
