@@ -371,7 +371,7 @@ public:
     void printAdj() const;
 
     // The cells of all lists together.
-    std::size_t entryCount() const;
+    std::size_t entryCount() const { return p_entryCount; }
     // What a graph of N vertices takes before its first edge.
     static std::size_t bytesFor(int N) { return static_cast<std::size_t>(N) * sizeof(ListHead); }
     // What reverse() will take for its result.
@@ -380,8 +380,13 @@ public:
 private:
     bool isInRange(int vid) const { return vid >= 0 && vid < p_vertexCount; }
     static bool isListed(const ListHead& list, int vb, const Node* last);
-    static Node* lastCell(const ListHead& list);
-    Node* slotAfter(const ListHead& list, Node* last);
+    // A list's last cell, nullptr when it has none, and whether that cell fills its block.
+    struct ListEnd {
+        Node* last;
+        bool fillsBlock;
+    };
+    static ListEnd endOf(const ListHead& list);
+    Node* slotAfter(const ListHead& list, ListEnd end);
     void reserveLists(const Graph& entered);
     template <typename Visit>
     void forEachEntry(const Graph& reversed, bool appends, Visit visit) const;
@@ -390,6 +395,7 @@ private:
     // Calls of addEdge that passed the bounds and self-loop rules, repeated edges included.
     int p_edgeCount = 0;
     int p_vertexCount = 0;
+    std::size_t p_entryCount = 0;
     bool isDirected = false;
     CellArena cells;
 };
@@ -426,29 +432,37 @@ private:
 
 // Calls visit(source, target) for every entry of this graph, list by list in ascending order of
 // source. Each visit reads the head of the target's list in `reversed`, and where it appends to
-// that list (`appends`), the list's last cell too; in a large graph both lie anywhere. Cursors run
-// ahead of the visits: the farther fetches the head that a visit will read, the nearer, once that
-// head has arrived, the cells an append will touch.
+// that list (`appends`), the list's last cell too; in a large graph both lie anywhere. So the
+// cursor runs `lookahead` entries ahead of the visits, fetching each target's head as it passes,
+// and halfway, once that head has arrived, the cell an append will write.
 template <typename Visit>
 void Graph::forEachEntry(const Graph& reversed, bool appends, Visit visit) const {
-    constexpr int lookahead = 8;
-    EntryCursor current(*this), nearer(*this), farther(*this);
-    for (int i = 0; i < 2 * lookahead && !farther.isAtEnd(); ++i) {
-        farther.advance();
-        if (appends && i < lookahead)
-            nearer.advance();
-    }
-    for (; !current.isAtEnd(); current.advance()) {
-        if (!farther.isAtEnd()) {
-            __builtin_prefetch(&reversed.adj[farther.target()], 1);
-            farther.advance();
-        }
-        if (appends && !nearer.isAtEnd()) {
-            const ListHead& list = reversed.adj[nearer.target()];
+    constexpr std::size_t lookahead = 16;
+    struct Entry {
+        int source;
+        int target;
+    };
+    // The entries passed but not yet visited, the i-th at pending[i % lookahead].
+    Entry pending[lookahead];
+    std::size_t passed = 0;
+    EntryCursor ahead(*this);
+    auto pass = [&] {
+        pending[passed % lookahead] = {ahead.source(), ahead.target()};
+        __builtin_prefetch(&reversed.adj[ahead.target()], 1);
+        ahead.advance();
+        ++passed;
+    };
+    while (passed < lookahead && !ahead.isAtEnd())
+        pass();
+    for (std::size_t i = 0; i < passed; ++i) {
+        if (appends && i + lookahead / 2 < passed) {
+            const ListHead& list = reversed.adj[pending[(i + lookahead / 2) % lookahead].target];
             __builtin_prefetch(list.first + list.length, 1);
-            nearer.advance();
         }
-        visit(current.source(), current.target());
+        const Entry entry = pending[i % lookahead];
+        if (!ahead.isAtEnd())
+            pass();
+        visit(entry.source, entry.target);
     }
 }
 
@@ -485,12 +499,6 @@ std::size_t Graph::reversalBytes() const {
     return bytesFor(p_vertexCount) + offers * sizeof(Node);
 }
 
-std::size_t Graph::entryCount() const {
-    std::size_t entries = 0;
-    for (int v = 0; v < p_vertexCount; ++v)
-        entries += adj[v].length;
-    return entries;
-}
 
 void Graph::addEdge(int va, int vb) {
     if (!isInRange(va) || !isInRange(vb)) {
@@ -516,13 +524,14 @@ void Graph::addAdj(int va, int vb) {
         return;
     }
     ListHead& list = adj[va];
-    Node* const last = list.length == 0 ? nullptr : lastCell(list);
+    const ListEnd end = endOf(list);
+    Node* const last = end.last;
     if (isListed(list, vb, last)) {
         std::cout << "addAdj(): duplicate adjacency " << vb << " already exists for " << va
                   << ". Ignorning add for " << vb << std::endl;
         return;
     }
-    Node* const added = new (slotAfter(list, last)) Node(vb);
+    Node* const added = new (slotAfter(list, end)) Node(vb);
     if (last == nullptr) {
         list.first = added;
     } else {
@@ -530,6 +539,7 @@ void Graph::addAdj(int va, int vb) {
         list.hasDescended |= vb < last->id ? 1U : 0U;
     }
     ++list.length;
+    ++p_entryCount;
 }
 
 // Whether vb is in the list whose last cell is `last`.
@@ -550,8 +560,10 @@ std::uint32_t firstBlockSize(const ListHead& list) {
     return list.reservedCells > 0 ? list.reservedCells : firstBlockCells;
 }
 
-// The last cell of a list that has one, found by hopping from block to block.
-Node* Graph::lastCell(const ListHead& list) {
+// The end of a list, found by hopping from block to block.
+Graph::ListEnd Graph::endOf(const ListHead& list) {
+    if (list.length == 0)
+        return {nullptr, false};
     Node* block = list.first;
     // `block` holds the cells from index `start` on, `size` of them.
     std::uint32_t start = 0;
@@ -561,19 +573,15 @@ Node* Graph::lastCell(const ListHead& list) {
         start += size;
         size = start;
     }
-    return block + (list.length - 1 - start);
+    return {block + (list.length - 1 - start), start + size == list.length};
 }
 
-// Where the next cell of a list goes: the room after its last cell, or a new block when the
-// last cell ends one.
-Node* Graph::slotAfter(const ListHead& list, Node* last) {
-    if (last == nullptr)
+// Where the next cell of a list goes: the room after its last cell, or a new block, as large as
+// all the blocks before it, when that cell fills its block.
+Node* Graph::slotAfter(const ListHead& list, ListEnd end) {
+    if (end.last == nullptr)
         return list.reservedCells > 0 ? list.first : cells.take(firstBlockCells);
-    // Blocks begin at the first block's size times 0, 1, 2, 4, 8, ...
-    const std::uint32_t firstBlock = firstBlockSize(list);
-    const std::uint32_t blocksBefore = list.length / firstBlock;
-    const bool endsBlock = list.length % firstBlock == 0 && (blocksBefore & (blocksBefore - 1)) == 0;
-    return endsBlock ? cells.take(list.length) : last + 1;
+    return end.fillsBlock ? cells.take(list.length) : end.last + 1;
 }
 
 const Node* Graph::getAdjVertices(int vid) const {
@@ -616,11 +624,7 @@ public:
     static std::size_t peakBytes(const Graph& g);
 
 private:
-    // A search in progress: its vertex and the next cell of that vertex's list to look at.
-    struct SearchFrame {
-        int vertex;
-        const Node* nextCell;
-    };
+    using SearchFrame = const Node*;
 
     static std::size_t longestSearch(const Graph& g) {
         return std::min<std::size_t>(g.vertexCount(), g.entryCount() + 1);
@@ -638,8 +642,11 @@ private:
     std::vector<int> compId;
     // Vertices in the order their first-pass searches finished, the last one on top.
     std::stack<int, std::vector<int>> topoStack;
-    // The searches under way, innermost last. Empty between searches; kept as a member so its
-    // storage serves every search of both passes.
+    // The searches under way, outermost first, each held as a cell of its vertex's list: the
+    // innermost at the next cell to look at (nullptr once the list is done), every other at the
+    // cell it descended through, whose target is the vertex of the next search in. The outermost
+    // search's vertex is dfsSCC's vid. Empty between searches; kept as a member so its storage
+    // serves every search of both passes.
     std::vector<SearchFrame> searchFrames;
     // The trace lines' storage, kept from line to line.
     Line traceLine;
@@ -705,20 +712,24 @@ void StronglyConnectedComponent::dfsSCC(const Graph* g, int vid, bool doStack) {
     assert(searchFrames.empty());
     reach(g, vid);
     while (!searchFrames.empty()) {
-        SearchFrame& frame = searchFrames.back();
-        if (frame.nextCell == nullptr) {
-            // Think of this pop as the return from a nested search.
-            const int finished = frame.vertex;
-            searchFrames.pop_back();
-            finish(finished, doStack);
+        SearchFrame& cell = searchFrames.back();
+        // A target that a deeper search has reached meanwhile is passed over when its cell comes.
+        while (cell != nullptr && wasVisited[cell->id])
+            cell = cell->next;
+        if (cell != nullptr) {
+            reach(g, cell->id);
             continue;
         }
-        // Advance the cursor before descending: the frame below must resume at the next cell,
-        // and a target reached meanwhile by a deeper search is passed over when its cell comes.
-        const Node* cell = frame.nextCell;
-        frame.nextCell = cell->next;
-        if (!wasVisited[cell->id])
-            reach(g, cell->id);
+        // Think of this pop as the return from a nested search: the search one level out resumes
+        // after the cell it descended through, whose target is the vertex just finished.
+        searchFrames.pop_back();
+        if (searchFrames.empty()) {
+            finish(vid, doStack);
+        } else {
+            SearchFrame& descended = searchFrames.back();
+            finish(descended->id, doStack);
+            descended = descended->next;
+        }
     }
 }
 
@@ -729,7 +740,7 @@ void StronglyConnectedComponent::reach(const Graph* g, int vid) {
     wasVisited[vid] = true;
     compId[vid] = componentCount;
     const Node* const first = g->getAdjVertices(vid);
-    searchFrames.push_back({vid, first});
+    searchFrames.push_back(first);
     for (const Node* cell = first; cell != nullptr; cell = cell->next)
         if (!wasVisited[cell->id])
             g->prefetchAdjVertices(cell->id);
