@@ -251,8 +251,15 @@ public:
         return *this;
     }
     Line& operator<<(int value) {
-        char* const begin = room(maxNumberLength);
-        used += static_cast<std::size_t>(std::to_chars(begin, begin + maxNumberLength, value).ptr - begin);
+        if (value < 0)
+            append("-", 1);
+        // The digits are written last first into a scratch, then copied over with a fixed-size
+        // copy, which takes a few instructions where one of the exact length would call memcpy.
+        char scratch[2 * copiedDigits];
+        char* const digitsEnd = scratch + copiedDigits;
+        const char* const digits = writeDigits(digitsEnd, magnitudeOf(value));
+        std::memcpy(room(copiedDigits), digits, copiedDigits);
+        used += static_cast<std::size_t>(digitsEnd - digits);
         return *this;
     }
 
@@ -268,7 +275,34 @@ public:
     }
 
 private:
-    static constexpr std::size_t maxNumberLength = std::numeric_limits<int>::digits10 + 2;
+    // Room for the digits of any int, rounded up to a size that copies in two moves.
+    static constexpr std::size_t copiedDigits = 16;
+    static_assert(copiedDigits > std::numeric_limits<int>::digits10);
+
+    static unsigned magnitudeOf(int value) {
+        const auto bits = static_cast<unsigned>(value);
+        return value < 0 ? 0U - bits : bits;
+    }
+    // Writes the decimal digits of n so that they end just before `end`, two at a time from a
+    // table of pairs, and returns where they begin.
+    static char* writeDigits(char* end, unsigned n) {
+        static constexpr char pairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        char* begin = end;
+        for (; n >= 100; n /= 100) {
+            begin -= 2;
+            std::memcpy(begin, pairs + 2 * (n % 100), 2);
+        }
+        if (n >= 10) {
+            begin -= 2;
+            std::memcpy(begin, pairs + 2 * n, 2);
+        } else {
+            *--begin = static_cast<char>('0' + n);
+        }
+        return begin;
+    }
 
     // Where the next `size` characters of the line go.
     char* room(std::size_t size) {
@@ -601,6 +635,22 @@ void Graph::printAdj() const {
 
 // ---- The analysis ------------------------------------------------------------------------------
 
+// A flag per vertex, a bit each. Vertex ids are never negative here, so a flag is found with
+// shifts alone; std::vector<bool> must allow for a negative offset at every look-up.
+class VertexFlags {
+public:
+    void resize(int N) { words.resize((static_cast<std::size_t>(N) + 63) / 64); }
+    void clearAll() { std::fill(words.begin(), words.end(), 0); }
+    bool operator[](int vid) const { return (words[word(vid)] & mask(vid)) != 0; }
+    void set(int vid) { words[word(vid)] |= mask(vid); }
+
+private:
+    static std::size_t word(int vid) { return static_cast<std::size_t>(vid) / 64; }
+    static std::uint64_t mask(int vid) { return std::uint64_t{1} << (static_cast<unsigned>(vid) % 64); }
+
+    std::vector<std::uint64_t> words;
+};
+
 // Kosaraju's two-pass search over a graph, done entirely by the constructor. Components are
 // numbered 0, 1, 2, ... in the order the second pass finds them, which is a reverse topological
 // order of the graph of components: every edge between two components leads to the lower number.
@@ -634,7 +684,7 @@ private:
 
     int N = 0;
     // True once the current pass has reached the vertex.
-    std::vector<bool> wasVisited;
+    VertexFlags wasVisited;
     // The number of components completed so far, which is also the number that the search under
     // way gives to every vertex it reaches.
     int componentCount = 0;
@@ -699,7 +749,7 @@ StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
 
 void StronglyConnectedComponent::init() {
     componentCount = 0;
-    std::fill(wasVisited.begin(), wasVisited.end(), false);
+    wasVisited.clearAll();
     std::fill(compId.begin(), compId.end(), -1);
 }
 
@@ -737,7 +787,7 @@ void StronglyConnectedComponent::dfsSCC(const Graph* g, int vid, bool doStack) {
 // its targets not yet reached, which the search will read next and which lie anywhere in a large
 // graph, are fetched together now rather than one by one as the search gets to them.
 void StronglyConnectedComponent::reach(const Graph* g, int vid) {
-    wasVisited[vid] = true;
+    wasVisited.set(vid);
     compId[vid] = componentCount;
     const Node* const first = g->getAdjVertices(vid);
     searchFrames.push_back(first);

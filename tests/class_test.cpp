@@ -276,6 +276,32 @@ TEST(MemoryRoom, LeavesWhatTheAddressSpaceLimitAllowsBeyondWhatIsHeld) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Every number a line holds is written by Line's own digit code: each count of digits, both
+// sides of every power of ten, the extremes, and one line holding many numbers in a row.
+TEST(Line, WritesEveryIntAsStdToStringDoes) {
+    std::vector<int> values = {0, 1, 9, -1, -9, std::numeric_limits<int>::max(),
+                               std::numeric_limits<int>::min()};
+    for (long long power = 10; power <= std::numeric_limits<int>::max(); power *= 10)
+        for (const long long v : {power - 1, power, power + 1})
+            for (const long long signedV : {v, -v})
+                values.push_back(static_cast<int>(signedV));
+    CapturedOutput output;
+    Line line;
+    std::string expected;
+    for (const int v : values) {
+        line << v;
+        line.end();
+        expected += std::to_string(v) + "\n";
+    }
+    for (const int v : values) {
+        line << v << ", ";
+        expected += std::to_string(v) + ", ";
+    }
+    line.end();
+    expected += "\n";
+    EXPECT_EQ(output.take(), expected);
+}
+
 TEST(GetAdjVertices, GivesNoListOutsideTheGraphOrForAVertexWithoutEdges) {
     Graph g(3, true);
     g.addEdge(0, 1);
