@@ -283,21 +283,25 @@ private:
         const auto bits = static_cast<unsigned>(value);
         return value < 0 ? 0U - bits : bits;
     }
-    // Writes the decimal digits of n so that they end just before `end`, two at a time from a
-    // table of pairs, and returns where they begin.
-    static char* writeDigits(char* end, unsigned n) {
+    // The two digits of n, below 100.
+    static const char* digitPair(unsigned n) {
         static constexpr char pairs[] =
             "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
             "8081828384858687888990919293949596979899";
+        return pairs + std::size_t{2} * n;
+    }
+    // Writes the decimal digits of n so that they end just before `end`, two at a time, and
+    // returns where they begin.
+    static char* writeDigits(char* end, unsigned n) {
         char* begin = end;
         for (; n >= 100; n /= 100) {
             begin -= 2;
-            std::memcpy(begin, pairs + 2 * (n % 100), 2);
+            std::memcpy(begin, digitPair(n % 100), 2);
         }
         if (n >= 10) {
             begin -= 2;
-            std::memcpy(begin, pairs + 2 * n, 2);
+            std::memcpy(begin, digitPair(n), 2);
         } else {
             *--begin = static_cast<char>('0' + n);
         }
@@ -366,9 +370,9 @@ private:
 // One vertex's list. All zero is the empty list that nothing has been reserved for.
 //
 // A list's cells sit side by side in blocks: the first holds the cells reserved for the list, or
-// else four, a cache line; each later block holds as many as all the blocks before it, so a list of n cells spans about
-// log2(n) blocks and never wastes more than half of its room. A walk along `next` thus touches a
-// few cache lines, not one per cell.
+// else four, a cache line; each later block holds as many as all the blocks before it, so a list
+// of n cells spans about log2(n) blocks and never wastes more than half of its room. A walk along
+// `next` thus touches a few cache lines, not one per cell.
 struct ListHead {
     // The first cell, once the list has one; where the first cell will go, when cells are reserved.
     Node* first;
@@ -504,7 +508,8 @@ std::unique_ptr<Graph> Graph::reverse() const {
     auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
     reversed->reserveLists(*this);
     const bool appends = true;
-    forEachEntry(*reversed, appends, [&](int source, int target) { reversed->addEdge(target, source); });
+    forEachEntry(*reversed, appends,
+                 [&](int source, int target) { reversed->addEdge(target, source); });
     return reversed;
 }
 
@@ -646,7 +651,9 @@ public:
 
 private:
     static std::size_t word(int vid) { return static_cast<std::size_t>(vid) / 64; }
-    static std::uint64_t mask(int vid) { return std::uint64_t{1} << (static_cast<unsigned>(vid) % 64); }
+    static std::uint64_t mask(int vid) {
+        return std::uint64_t{1} << (static_cast<unsigned>(vid) % 64);
+    }
 
     std::vector<std::uint64_t> words;
 };
@@ -674,7 +681,10 @@ public:
     static std::size_t peakBytes(const Graph& g);
 
 private:
-    using SearchFrame = const Node*;
+    // A search in progress, held as a cell of its vertex's list (see searchFrames).
+    struct SearchFrame {
+        const Node* cell;
+    };
 
     static std::size_t longestSearch(const Graph& g) {
         return std::min<std::size_t>(g.vertexCount(), g.entryCount() + 1);
@@ -762,7 +772,7 @@ void StronglyConnectedComponent::dfsSCC(const Graph* g, int vid, bool doStack) {
     assert(searchFrames.empty());
     reach(g, vid);
     while (!searchFrames.empty()) {
-        SearchFrame& cell = searchFrames.back();
+        const Node*& cell = searchFrames.back().cell;
         // A target that a deeper search has reached meanwhile is passed over when its cell comes.
         while (cell != nullptr && wasVisited[cell->id])
             cell = cell->next;
@@ -776,7 +786,7 @@ void StronglyConnectedComponent::dfsSCC(const Graph* g, int vid, bool doStack) {
         if (searchFrames.empty()) {
             finish(vid, doStack);
         } else {
-            SearchFrame& descended = searchFrames.back();
+            const Node*& descended = searchFrames.back().cell;
             finish(descended->id, doStack);
             descended = descended->next;
         }
@@ -790,7 +800,7 @@ void StronglyConnectedComponent::reach(const Graph* g, int vid) {
     wasVisited.set(vid);
     compId[vid] = componentCount;
     const Node* const first = g->getAdjVertices(vid);
-    searchFrames.push_back(first);
+    searchFrames.push_back({first});
     for (const Node* cell = first; cell != nullptr; cell = cell->next)
         if (!wasVisited[cell->id])
             g->prefetchAdjVertices(cell->id);
