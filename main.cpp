@@ -497,6 +497,7 @@ void Graph::forEachEntry(const Graph& reversed, bool appends, Visit visit) const
             const ListHead& list = reversed.adj[pending[(i + lookahead / 2) % lookahead].target];
             __builtin_prefetch(list.first + list.length, 1);
         }
+        // Taken out before the cursor passes the next entry into its slot.
         const Entry entry = pending[i % lookahead];
         if (!ahead.isAtEnd())
             pass();
@@ -537,7 +538,6 @@ std::size_t Graph::reversalBytes() const {
     const std::size_t offers = isDirected ? entryCount() : 2 * entryCount();
     return bytesFor(p_vertexCount) + offers * sizeof(Node);
 }
-
 
 void Graph::addEdge(int va, int vb) {
     if (!isInRange(va) || !isInRange(vb)) {
