@@ -427,7 +427,7 @@ private:
     Node* slotAfter(const ListHead& list, ListEnd end);
     void reserveLists(const Graph& entered);
     template <typename Visit>
-    void forEachEntry(const Graph& reversed, bool appends, Visit visit) const;
+    void forEachEntry(const Graph& reversed, Visit visit) const;
 
     ZeroPages<ListHead> adj;
     // Calls of addEdge that passed the bounds and self-loop rules, repeated edges included.
@@ -469,12 +469,12 @@ private:
 };
 
 // Calls visit(source, target) for every entry of this graph, list by list in ascending order of
-// source. Each visit reads the head of the target's list in `reversed`, and where it appends to
-// that list (`appends`), the list's last cell too; in a large graph both lie anywhere. So the
-// cursor runs `lookahead` entries ahead of the visits, fetching each target's head as it passes,
-// and halfway, once that head has arrived, the cell an append will write.
+// source. Each visit appends to the target's list in `reversed`: it reads that list's head and
+// writes its last cell, and in a large graph both lie anywhere. So the cursor runs `lookahead`
+// entries ahead of the visits, fetching each target's head as it passes, and halfway, once that
+// head has arrived, the cell the append will write.
 template <typename Visit>
-void Graph::forEachEntry(const Graph& reversed, bool appends, Visit visit) const {
+void Graph::forEachEntry(const Graph& reversed, Visit visit) const {
     constexpr std::size_t lookahead = 16;
     struct Entry {
         int source;
@@ -493,7 +493,7 @@ void Graph::forEachEntry(const Graph& reversed, bool appends, Visit visit) const
     while (passed < lookahead && !ahead.isAtEnd())
         pass();
     for (std::size_t i = 0; i < passed; ++i) {
-        if (appends && i + lookahead / 2 < passed) {
+        if (i + lookahead / 2 < passed) {
             const ListHead& list = reversed.adj[pending[(i + lookahead / 2) % lookahead].target];
             __builtin_prefetch(list.first + list.length, 1);
         }
@@ -508,29 +508,31 @@ void Graph::forEachEntry(const Graph& reversed, bool appends, Visit visit) const
 std::unique_ptr<Graph> Graph::reverse() const {
     auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
     reversed->reserveLists(*this);
-    const bool appends = true;
-    forEachEntry(*reversed, appends,
-                 [&](int source, int target) { reversed->addEdge(target, source); });
+    forEachEntry(*reversed, [&](int source, int target) { reversed->addEdge(target, source); });
     return reversed;
 }
 
 // Gives every list of this graph, the reversal of `entered`, its final length as one block taken
 // from a single array, so that the appends to each list fill a range of its own, in order. An
 // undirected edge is offered from both ends, and a list can be offered each of its ids twice.
+// The offers are counted in an array of their own, a quarter the size of the heads, which stays
+// in the cache where the heads would not: the heads are then written once, in order.
 void Graph::reserveLists(const Graph& entered) {
+    std::vector<std::uint32_t> offers(static_cast<std::size_t>(p_vertexCount));
     std::size_t total = 0;
-    const bool appends = false;
-    entered.forEachEntry(*this, appends, [&](int source, int target) {
-        ++adj[target].reservedCells;
+    for (EntryCursor entry(entered); !entry.isAtEnd(); entry.advance()) {
+        ++offers[entry.target()];
         if (!isDirected)
-            ++adj[source].reservedCells;
+            ++offers[entry.source()];
         total += isDirected ? 1 : 2;
-    });
+    }
     Node* range = cells.take(total);
     for (int v = 0; v < p_vertexCount; ++v) {
-        if (adj[v].reservedCells > 0)
+        if (offers[v] > 0) {
+            adj[v].reservedCells = offers[v];
             adj[v].first = range;
-        range += adj[v].reservedCells;
+        }
+        range += offers[v];
     }
 }
 
