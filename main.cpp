@@ -515,8 +515,8 @@ std::unique_ptr<Graph> Graph::reverse() const {
 // Gives every list of this graph, the reversal of `entered`, its final length as one block taken
 // from a single array, so that the appends to each list fill a range of its own, in order. An
 // undirected edge is offered from both ends, and a list can be offered each of its ids twice.
-// The offers are counted in an array of their own, a quarter the size of the heads, which stays
-// in the cache where the heads would not: the heads are then written once, in order.
+// The offers are counted in an array of their own, a quarter the size of the heads, so that the
+// counting misses the cache far less often; the heads are then written once, in order.
 void Graph::reserveLists(const Graph& entered) {
     std::vector<std::uint32_t> offers(static_cast<std::size_t>(p_vertexCount));
     std::size_t total = 0;
