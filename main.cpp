@@ -677,10 +677,13 @@ public:
     void dfsSCC(const Graph* g, int vid, bool doStack);
     void printComponents() const;
 
-    // What an analysis takes per vertex of its graph, whatever the edges: a flag and an id.
-    static constexpr std::size_t arrayBytesPerVertex = sizeof(int) + 1;
-    // What the analysis of g takes at its peak, in the first pass: the reversed graph, the
-    // arrays, every vertex on the stack, and search frames for the longest chain g could hold.
+    // What an analysis takes per vertex of its graph, whatever the edges: a flag (a bit, counted
+    // as a byte) and an id.
+    static constexpr std::size_t flagBytesPerVertex = 1;
+    static constexpr std::size_t arrayBytesPerVertex = flagBytesPerVertex + sizeof(int);
+    // What the analysis of g takes at its peak, in the first pass: the reversed graph, the flags,
+    // every vertex on the stack, and search frames for the longest chain g could hold. The second
+    // pass holds the ids in the reversed graph's place, and they take less than its heads alone.
     static std::size_t peakBytes(const Graph& g);
 
 private:
@@ -692,7 +695,7 @@ private:
     static std::size_t longestSearch(const Graph& g) {
         return std::min<std::size_t>(g.vertexCount(), g.entryCount() + 1);
     }
-    void reach(const Graph* g, int vid);
+    void reach(const Graph* g, int vid, bool doStack);
     void finish(int vid, bool doStack);
 
     int N = 0;
@@ -701,7 +704,7 @@ private:
     // The number of components completed so far, which is also the number that the search under
     // way gives to every vertex it reaches.
     int componentCount = 0;
-    // The component of each vertex; -1 until the second pass reaches it.
+    // The component of each vertex; -1 until the second pass reaches it. Empty in the first pass.
     std::vector<int> compId;
     // Vertices in the order their first-pass searches finished, the last one on top.
     std::stack<int, std::vector<int>> topoStack;
@@ -717,7 +720,7 @@ private:
 
 std::size_t StronglyConnectedComponent::peakBytes(const Graph& g) {
     const auto n = static_cast<std::size_t>(g.vertexCount());
-    return g.reversalBytes() + n * (arrayBytesPerVertex + sizeof(int)) +
+    return g.reversalBytes() + n * (flagBytesPerVertex + sizeof(int)) +
            longestSearch(g) * sizeof(SearchFrame);
 }
 
@@ -729,7 +732,6 @@ StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
 
     N = g->vertexCount();
     wasVisited.resize(N);
-    compId.resize(N);
     // Taken whole now, so that neither grows, and so neither copies itself, during a search.
     std::vector<int> stackStorage;
     stackStorage.reserve(N);
@@ -740,7 +742,10 @@ StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
     for (int vid = 0; vid < N; ++vid)
         if (!wasVisited[vid])
             dfsSCC(grev.get(), vid, true);
+    // Only the second pass gives vertices their components, so their array is taken once the
+    // reversed graph has been given back: the two are never held at once.
     grev.reset();
+    compId.resize(N);
 
     init();
     std::cout << "\nSCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from "
@@ -773,14 +778,14 @@ void StronglyConnectedComponent::dfsSCC(const Graph* g, int vid, bool doStack) {
         return;
     }
     assert(searchFrames.empty());
-    reach(g, vid);
+    reach(g, vid, doStack);
     while (!searchFrames.empty()) {
         const Node*& cell = searchFrames.back().cell;
         // A target that a deeper search has reached meanwhile is passed over when its cell comes.
         while (cell != nullptr && wasVisited[cell->id])
             cell = cell->next;
         if (cell != nullptr) {
-            reach(g, cell->id);
+            reach(g, cell->id, doStack);
             continue;
         }
         // Think of this pop as the return from a nested search: the search one level out resumes
@@ -796,12 +801,14 @@ void StronglyConnectedComponent::dfsSCC(const Graph* g, int vid, bool doStack) {
     }
 }
 
-// Marks vid as reached by the search under way and opens its frame. The heads of the lists of
-// its targets not yet reached, which the search will read next and which lie anywhere in a large
-// graph, are fetched together now rather than one by one as the search gets to them.
-void StronglyConnectedComponent::reach(const Graph* g, int vid) {
+// Marks vid as reached by the search under way, gives it that search's component in the second
+// pass, and opens its frame. The heads of the lists of its targets not yet reached, which the
+// search will read next and which lie anywhere in a large graph, are fetched together now rather
+// than one by one as the search gets to them.
+void StronglyConnectedComponent::reach(const Graph* g, int vid, bool doStack) {
     wasVisited.set(vid);
-    compId[vid] = componentCount;
+    if (!doStack)
+        compId[vid] = componentCount;
     const Node* const first = g->getAdjVertices(vid);
     searchFrames.push_back({first});
     for (const Node* cell = first; cell != nullptr; cell = cell->next)
