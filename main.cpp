@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +33,6 @@
 #include <sstream>
 #include <stack>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
