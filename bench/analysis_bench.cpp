@@ -3,17 +3,15 @@
 // is the time per vertex or edge; the two sizes of each kind show how it grows.
 
 #include <benchmark/benchmark.h>
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/strong_components.hpp>
 
 #include <map>
 #include <utility>
-#include <vector>
 
 #define main sccMain
 #include "../main.cpp"
 #undef main
 
+#include "boost_peer.h"
 #include "graphs.h"
 
 namespace {
@@ -47,17 +45,9 @@ void kosaraju(benchmark::State& state, Kind kind) {
 
 void boostStrongComponents(benchmark::State& state, Kind kind) {
     const Graph& g = graph(kind, static_cast<int>(state.range(0)));
-    using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
-    BoostGraph peer(static_cast<std::size_t>(g.vertexCount()));
-    for (int v = 0; v < g.vertexCount(); ++v)
-        for (const Node* cell = g.getAdjVertices(v); cell != nullptr; cell = cell->next)
-            boost::add_edge(static_cast<std::size_t>(v), static_cast<std::size_t>(cell->id), peer);
-    std::vector<int> component(static_cast<std::size_t>(g.vertexCount()));
-    for (auto _ : state) {
-        const int count = boost::strong_components(
-            peer, boost::make_iterator_property_map(component.begin(), boost::get(boost::vertex_index, peer)));
-        benchmark::DoNotOptimize(count);
-    }
+    BoostPeer peer(g);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(peer.strongComponents());
     reportTimePerElement(state, g);
 }
 
