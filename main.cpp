@@ -30,6 +30,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <stack>
 #include <string>
@@ -64,48 +65,162 @@ std::size_t parseCgroupBytes(const std::string& text) {
     return figure >> bytes ? bytes : unlimitedBytes;
 }
 
-// The folder of this process's memory cgroup, from /proc/self/cgroup text, with the names of its
-// limit and usage files: cgroup v2 ("0::/path") and v1 ("N:memory:/path") alike. Empty where the
-// process has none.
-struct CgroupFiles {
+// The figure of a "name value" line of memory.stat text; `absent` where the text has none.
+std::size_t statFigure(const std::string& stat, const std::string& name, std::size_t absent) {
+    std::istringstream lines(stat);
+    std::string key;
+    for (std::size_t figure = 0; lines >> key >> figure;)
+        if (key == name)
+            return figure;
+    return absent;
+}
+
+// The names of a memory cgroup's files, which differ between the two versions of cgroups.
+struct MemoryController {
+    int version;
+    const char* limit;
+    const char* usage;
+    // The memory.stat line of file pages that the kernel would drop first, counted for the
+    // cgroup and all below it, as its usage is.
+    const char* inactiveFile;
+};
+constexpr MemoryController cgroupV1{1, "memory.limit_in_bytes", "memory.usage_in_bytes",
+                                    "total_inactive_file"};
+constexpr MemoryController cgroupV2{2, "memory.max", "memory.current", "inactive_file"};
+
+// What one cgroup's memory files hold.
+struct CgroupReading {
     std::string limit;
     std::string usage;
+    std::string stat;
 };
 
-CgroupFiles parseCgroupFiles(const std::string& procSelfCgroup) {
+// The room a cgroup leaves: its limit less its working set, the memory it holds that could only
+// be made free by swapping or killing. Clean page cache that has not been used again, such as
+// what a large file written earlier leaves behind, is reclaimed as soon as it is needed. A v1
+// cgroup also states the least limit of the hierarchy above it, which a container may not show
+// as folders. A usage that cannot be read is taken as none, rather than refusing every run.
+std::size_t roomLeftBy(const CgroupReading& cgroup, const MemoryController& controller) {
+    const std::size_t limit =
+        std::min(parseCgroupBytes(cgroup.limit),
+                 statFigure(cgroup.stat, "hierarchical_memory_limit", unlimitedBytes));
+    if (limit == unlimitedBytes)
+        return unlimitedBytes;
+    const std::size_t read = parseCgroupBytes(cgroup.usage);
+    const std::size_t usage = read == unlimitedBytes ? 0 : read;
+    const std::size_t reclaimable = statFigure(cgroup.stat, controller.inactiveFile, 0);
+    const std::size_t workingSet = usage - std::min(usage, reclaimable);
+    return workingSet >= limit ? 0 : limit - workingSet;
+}
+
+// Whether a comma-separated list of cgroup controllers or mount options names the memory
+// controller.
+bool namesMemory(const std::string& commaList) {
+    return ("," + commaList + ",").find(",memory,") != std::string::npos;
+}
+
+// A memory cgroup whose limit binds this process: its own, or one of its ancestors.
+struct LimitingCgroup {
+    std::string folder;
+    const MemoryController* controller;
+};
+
+// Where a cgroup hierarchy is mounted, from /proc/self/mountinfo text: the mount point, and the
+// cgroup that the mount shows at that point (its root, "/" for the whole hierarchy).
+struct CgroupMount {
+    std::string point;
+    std::string root;
+};
+
+// The mount of the memory controller's hierarchy: for v1 a "cgroup" file system whose options
+// name "memory", for v2 the "cgroup2" file system. Mount points are taken as they are written,
+// since no cgroup file system is mounted at a name with blanks. A later mount at the same point
+// hides an earlier one, so the last one found counts.
+std::optional<CgroupMount> findCgroupMount(const std::string& mountinfo,
+                                           const MemoryController& controller) {
+    std::optional<CgroupMount> found;
+    std::istringstream lines(mountinfo);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point, field;
+        fields >> id >> parent >> device >> root >> point;
+        while (fields >> field && field != "-") {
+        }
+        std::string type, source, options;
+        fields >> type >> source >> options;
+        if (controller.version == 1 ? type == "cgroup" && namesMemory(options) : type == "cgroup2")
+            found = CgroupMount{point, root};
+    }
+    return found;
+}
+
+// The path of this process's cgroup in the memory controller's hierarchy, from
+// /proc/self/cgroup text: the v1 line that names "memory", or the v2 line "0::path".
+std::optional<std::string> findCgroupPath(const std::string& procSelfCgroup,
+                                          const MemoryController& controller) {
     std::istringstream lines(procSelfCgroup);
     for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, 3, "0::") == 0) {
-            const std::string folder = "/sys/fs/cgroup" + line.substr(3) + "/";
-            return {folder + "memory.max", folder + "memory.current"};
-        }
-        const std::size_t controller = line.find(":memory:");
-        if (controller != std::string::npos) {
-            const std::string folder = "/sys/fs/cgroup/memory" + line.substr(controller + 8) + "/";
-            return {folder + "memory.limit_in_bytes", folder + "memory.usage_in_bytes"};
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        if (controller.version == 1 ? namesMemory(controllers) : line.compare(0, 3, "0::") == 0)
+            return line.substr(second + 1);
+    }
+    return std::nullopt;
+}
+
+// The part of a cgroup's path below a mount's root: empty for the root itself, and for a path
+// outside the root, which is how a container's mount of its own cgroup looks (see below).
+std::string pathBelow(const std::string& path, const std::string& root) {
+    if (root == "/")
+        return path == "/" ? "" : path;
+    if (path == root || path.rfind(root + "/", 0) == 0)
+        return path.substr(root.size());
+    return "";
+}
+
+// The folders of every cgroup whose limit binds this process, its own first, then each ancestor
+// up to the mount point, in both versions of cgroups (a machine may run the two side by side).
+// A container's mount may show its own cgroup at the mount point while /proc/self/cgroup names
+// it by the host's path: the path then lies outside the mount's root, and the mount point is
+// the process's own cgroup.
+std::vector<LimitingCgroup> limitingCgroups(const std::string& procSelfCgroup,
+                                            const std::string& mountinfo) {
+    std::vector<LimitingCgroup> cgroups;
+    for (const MemoryController* controller : {&cgroupV1, &cgroupV2}) {
+        const std::optional<std::string> path = findCgroupPath(procSelfCgroup, *controller);
+        const std::optional<CgroupMount> mount = findCgroupMount(mountinfo, *controller);
+        if (!path || !mount)
+            continue;
+        std::string below = pathBelow(*path, mount->root);
+        for (;;) {
+            cgroups.push_back({mount->point + below, controller});
+            if (below.empty())
+                break;
+            below.erase(below.rfind('/'));
         }
     }
-    return {};
+    return cgroups;
 }
 
 std::size_t machineRoom() {
     return parseMemAvailable(readWholeFile("/proc/meminfo"));
 }
 
-// The cgroup's limit less what the cgroup already uses. /proc/self/cgroup lists the v1
-// hierarchies before the v2 line, so on a machine with both the v1 memory controller, which then
-// holds the limit, is the one read.
+// The least room that any cgroup binding this process leaves.
 std::size_t cgroupRoom() {
-    const CgroupFiles files = parseCgroupFiles(readWholeFile("/proc/self/cgroup"));
-    if (files.limit.empty())
-        return unlimitedBytes;
-    const std::size_t limit = parseCgroupBytes(readWholeFile(files.limit.c_str()));
-    if (limit == unlimitedBytes)
-        return unlimitedBytes;
-    // A usage that cannot be read is taken as none, rather than refusing every run.
-    const std::size_t read = parseCgroupBytes(readWholeFile(files.usage.c_str()));
-    const std::size_t usage = read == unlimitedBytes ? 0 : read;
-    return usage >= limit ? 0 : limit - usage;
+    std::size_t room = unlimitedBytes;
+    for (const LimitingCgroup& cgroup : limitingCgroups(readWholeFile("/proc/self/cgroup"),
+                                                        readWholeFile("/proc/self/mountinfo"))) {
+        const std::string folder = cgroup.folder + "/";
+        const CgroupReading reading{readWholeFile((folder + cgroup.controller->limit).c_str()),
+                                    readWholeFile((folder + cgroup.controller->usage).c_str()),
+                                    readWholeFile((folder + "memory.stat").c_str())};
+        room = std::min(room, roomLeftBy(reading, *cgroup.controller));
+    }
+    return room;
 }
 
 // RLIMIT_AS less the address space this process already holds.

@@ -236,16 +236,98 @@ TEST(MemoryRoom, ReadsTheCgroupsLimitAndUsage) {
     EXPECT_EQ(parseCgroupBytes("8589934592\n"), 8589934592ull);
     EXPECT_EQ(parseCgroupBytes("max\n"), unlimitedBytes);
     EXPECT_EQ(parseCgroupBytes(""), unlimitedBytes);
+}
 
-    const CgroupFiles v2 = parseCgroupFiles("0::/user.slice/session-3.scope\n");
-    EXPECT_EQ(v2.limit, "/sys/fs/cgroup/user.slice/session-3.scope/memory.max");
-    EXPECT_EQ(v2.usage, "/sys/fs/cgroup/user.slice/session-3.scope/memory.current");
-    const CgroupFiles v1 = parseCgroupFiles("5:devices:/box\n4:memory:/box/7\n1:cpu:/box\n");
-    EXPECT_EQ(v1.limit, "/sys/fs/cgroup/memory/box/7/memory.limit_in_bytes");
-    EXPECT_EQ(v1.usage, "/sys/fs/cgroup/memory/box/7/memory.usage_in_bytes");
-    const CgroupFiles root = parseCgroupFiles("0::/\n");
-    EXPECT_EQ(root.limit, "/sys/fs/cgroup//memory.max");
-    EXPECT_TRUE(parseCgroupFiles("3:cpu:/box\n").limit.empty());
+// A cgroup leaves its limit less its working set: what it uses, less the file pages that the
+// kernel would drop first. The texts are laid out as the kernel writes them, cut short.
+TEST(MemoryRoom, LeavesTheCgroupsLimitLessItsWorkingSet) {
+    constexpr std::size_t MiB = 1 << 20;
+    const std::string v2Stat = "anon 20971520\nfile 62914560\nkernel 1048576\n"
+                               "inactive_anon 20971520\nactive_anon 0\n"
+                               "inactive_file 52428800\nactive_file 10485760\n";
+    // Its own limit is none, but an ancestor's, which v1 states, is 100 MiB; inactive_file
+    // counts only the cgroup's own pages, total_inactive_file those below it too, as usage does.
+    const std::string v1Stat = "cache 41943040\nrss 10485760\ninactive_file 5242880\n"
+                               "hierarchical_memory_limit 104857600\n"
+                               "total_cache 41943040\ntotal_rss 10485760\n"
+                               "total_inactive_file 31457280\ntotal_active_file 0\n";
+    const std::string v1Unlimited = "9223372036854771712\n";
+    struct Case {
+        const char* what;
+        CgroupReading reading;
+        const MemoryController& controller;
+        std::size_t room;
+    };
+    const Case cases[] = {
+        {"v2, 80 MiB used of which 50 MiB inactive file pages",
+         {"104857600\n", "83886080\n", v2Stat}, cgroupV2, 70 * MiB},
+        {"v2 without a limit", {"max\n", "83886080\n", v2Stat}, cgroupV2, unlimitedBytes},
+        {"v1 under an ancestor's limit", {v1Unlimited, "41943040\n", v1Stat}, cgroupV1, 90 * MiB},
+        {"v1 with a lower limit of its own", {"62914560\n", "41943040\n", v1Stat}, cgroupV1,
+         50 * MiB},
+        {"v1 without any limit", {v1Unlimited, "41943040\n", "total_inactive_file 0\n"}, cgroupV1,
+         std::size_t{9223372036854771712ull} - 40 * MiB},
+        {"working set past the limit", {"10485760\n", "83886080\n", v2Stat}, cgroupV2, 0},
+        {"usage that cannot be read", {"104857600\n", "", v2Stat}, cgroupV2, 100 * MiB},
+        {"stat that cannot be read", {"104857600\n", "83886080\n", ""}, cgroupV2, 20 * MiB},
+        {"more inactive pages than usage, read a moment apart", {"104857600\n", "1048576\n", v2Stat},
+         cgroupV2, 100 * MiB},
+        {"limit that cannot be read", {"", "83886080\n", v2Stat}, cgroupV2, unlimitedBytes},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roomLeftBy(c.reading, c.controller), c.room) << c.what;
+}
+
+// Every cgroup whose limit binds the process, from /proc/self/cgroup and /proc/self/mountinfo as
+// machines and containers lay them out.
+TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
+    const std::string v2Mount =
+        "30 23 0:26 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime shared:4 - cgroup2 cgroup2 "
+        "rw,nsdelegate,memory_recursiveprot\n";
+    const std::string hybridMounts =
+        "25 24 0:23 / /sys/fs/cgroup ro,nosuid - tmpfs tmpfs ro,mode=755\n"
+        "28 25 0:26 / /sys/fs/cgroup/cpu rw,relatime shared:6 - cgroup cgroup rw,cpu\n"
+        "30 25 0:28 / /sys/fs/cgroup/memory rw,relatime shared:8 - cgroup cgroup rw,memory\n"
+        "36 25 0:34 / /sys/fs/cgroup/unified rw,relatime shared:14 - cgroup2 cgroup2 rw\n";
+    // Docker on cgroup v1: the container's own cgroup is mounted where the whole hierarchy
+    // would be, and both files name it by the host's path.
+    const std::string containerMounts =
+        "812 805 0:28 /docker/4f1d /sys/fs/cgroup/memory ro,nosuid - cgroup cgroup "
+        "rw,memory\n";
+    using Folders = std::vector<std::pair<std::string, int>>;
+    struct Case {
+        const char* what;
+        std::string cgroup;
+        std::string mountinfo;
+        Folders folders;
+    };
+    const Case cases[] = {
+        {"v2", "0::/user.slice/session-3.scope\n", v2Mount,
+         {{"/sys/fs/cgroup/user.slice/session-3.scope", 2},
+          {"/sys/fs/cgroup/user.slice", 2},
+          {"/sys/fs/cgroup", 2}}},
+        {"v2 root", "0::/\n", v2Mount, {{"/sys/fs/cgroup", 2}}},
+        {"v1 memory beside a v2 hierarchy without it",
+         "4:memory:/box/7\n1:cpu:/box\n0::/\n", hybridMounts,
+         {{"/sys/fs/cgroup/memory/box/7", 1},
+          {"/sys/fs/cgroup/memory/box", 1},
+          {"/sys/fs/cgroup/memory", 1},
+          {"/sys/fs/cgroup/unified", 2}}},
+        {"v1 container", "4:memory:/docker/4f1d\n", containerMounts,
+         {{"/sys/fs/cgroup/memory", 1}}},
+        {"v1 container, a cgroup below its own", "4:memory:/docker/4f1d/job\n", containerMounts,
+         {{"/sys/fs/cgroup/memory/job", 1}, {"/sys/fs/cgroup/memory", 1}}},
+        {"v1 container whose path lies outside the mount's root", "4:memory:/kubepods/x\n",
+         containerMounts, {{"/sys/fs/cgroup/memory", 1}}},
+        {"no memory controller", "3:cpu:/box\n", hybridMounts, {}},
+        {"a cgroup but no mount of it", "4:memory:/box\n", v2Mount, {}},
+    };
+    for (const Case& c : cases) {
+        Folders found;
+        for (const LimitingCgroup& cgroup : limitingCgroups(c.cgroup, c.mountinfo))
+            found.emplace_back(cgroup.folder, cgroup.controller->version);
+        EXPECT_EQ(found, c.folders) << c.what;
+    }
 }
 
 TEST(MemoryRoom, LeavesWhatTheAddressSpaceLimitAllowsBeyondWhatIsHeld) {

@@ -1,0 +1,120 @@
+#!/bin/sh
+# Memory limits where containers and CI runners set them, on cgroups this test makes itself
+# below its own: a limit on the program's own cgroup, on a parent with the program in a child
+# without a limit, with the cgroup full of page cache from a file written before the run, and in
+# a container's layout, where the container's cgroup is mounted in the hierarchy's place. Each
+# run is a whole-run case under run_case.sh's watchdog, and no cgroup may see an out-of-memory
+# kill. Every cgroup made is removed on the way out, whatever happened. Exits 77 (skipped) where
+# cgroups cannot be made here.
+# Usage: cgroup_limits.sh PROGRAM
+set -u
+program=$1
+tests=$(dirname "$0")
+refused=$tests/cgroup/fifteen_million_nodes
+limit=$((100 << 20))
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+
+# This process's memory cgroup, and the names of its files, in cgroup v1 or v2.
+v1_path=$(awk -F: '$2 ~ /(^|,)memory(,|$)/ { print $3 }' /proc/self/cgroup)
+if [ -n "$v1_path" ]; then
+    version=1
+    base=/sys/fs/cgroup/memory$v1_path
+    limit_file=memory.limit_in_bytes
+elif grep -qw memory /sys/fs/cgroup/cgroup.controllers 2>/dev/null; then
+    version=2
+    base=/sys/fs/cgroup$(awk -F: '$1 == 0 { print $3 }' /proc/self/cgroup)
+    limit_file=memory.max
+else
+    skip "no memory cgroup controller on this machine"
+fi
+
+made=""
+folder=$(mktemp -d "$PWD/cgroup_limits.XXXXXX")
+remove_all() {
+    for cgroup in $made; do
+        while read -r pid; do kill -KILL "$pid" 2> /dev/null; done < "$cgroup/cgroup.procs"
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            rmdir "$cgroup" 2> /dev/null && break
+            sleep 0.2
+        done
+    done
+    rm -rf "$folder"
+}
+trap remove_all EXIT
+trap 'exit 1' INT TERM
+
+# Under cgroup v2 a cgroup's children get the memory controller only when it hands it down.
+hand_down_memory() {
+    if [ "$version" = 2 ]; then echo +memory > "$1/cgroup.subtree_control"; fi
+}
+parent=$base/scc-test-$$
+child=$parent/program
+hand_down_memory "$base" 2> /dev/null
+mkdir "$parent" 2> /dev/null && made=$parent && hand_down_memory "$parent" 2> /dev/null &&
+    mkdir "$child" && made="$child $parent" && echo "$limit" > "$parent/$limit_file" 2> /dev/null ||
+    skip "cannot make memory cgroups with a limit below $base"
+
+oom_kills() {
+    if [ "$version" = 1 ]; then
+        awk '$1 == "oom_kill" { print $2 }' "$1/memory.oom_control"
+    else
+        awk '$1 == "oom_kill" { print $2 }' "$1/memory.events"
+    fi
+}
+
+failed=0
+# check WHAT CASE CGROUP [COMMAND...]: runs CASE with the program in CGROUP, through COMMAND.
+check() {
+    what=$1
+    case_path=$2
+    cgroup=$3
+    shift 3
+    if ! sh "$tests/run_case.sh" "$case_path" sh -c 'echo $$ > "$0/cgroup.procs" && exec "$@"' \
+        "$cgroup" "$@" "$program"; then
+        echo "failed: $what"
+        failed=1
+    fi
+}
+
+# A run that fits: 300,000 vertices take about 6 MiB at the count and at the analysis.
+sh "$tests/no_edges_case.sh" 300000 "$folder/fits"
+
+check "the program's own limit" "$refused" "$parent"
+check "a parent's limit, the program in a child without one" "$refused" "$child"
+check "a run that fits under a parent's limit" "$folder/fits" "$child"
+
+# 150 MB written from the cgroup leave it full of clean page cache, which the kernel reclaims
+# as soon as the run needs room.
+if [ "$(stat -f -c %T "$folder")" = tmpfs ]; then
+    echo "the page cache is not tried: $folder is on tmpfs, whose pages are not page cache"
+else
+    sh -c 'echo $$ > "$0/cgroup.procs" && exec dd if=/dev/zero of="$1" bs=1M count=150 \
+        conv=fsync status=none' "$parent" "$folder/written"
+    check "a run that fits in a cgroup full of page cache" "$folder/fits" "$parent"
+    rm -f "$folder/written"
+fi
+
+# A container on cgroup v1: its own cgroup mounted where the hierarchy would be, while
+# /proc/self/cgroup names it by the host's path. Mounted in a private mount namespace, so that
+# nothing outside sees it. The second run sees only a limit above the mount.
+if [ "$version" = 1 ] && unshare -m true 2> /dev/null; then
+    check "a container's layout" "$refused" "$parent" unshare -m sh -c \
+        'mount --bind "$0" /sys/fs/cgroup/memory && exec "$@"' "$parent"
+    check "a container's layout, the limit above the container" "$refused" "$child" unshare -m \
+        sh -c 'mount --bind "$0" /sys/fs/cgroup/memory && exec "$@"' "$child"
+else
+    echo "the container layout is not tried: it needs cgroup v1 and unshare -m"
+fi
+
+for cgroup in "$parent" "$child"; do
+    kills=$(oom_kills "$cgroup")
+    if [ "${kills:-0}" != 0 ]; then
+        echo "$cgroup saw $kills out-of-memory kills"
+        failed=1
+    fi
+done
+exit $failed
