@@ -66,7 +66,7 @@ std::size_t parseCgroupBytes(const std::string& text) {
 }
 
 // The figure of a "name value" line of memory.stat text; `absent` where the text has none.
-std::size_t statFigure(const std::string& stat, const std::string& name, std::size_t absent) {
+std::size_t statFigure(const std::string& stat, const char* name, std::size_t absent) {
     std::istringstream lines(stat);
     std::string key;
     for (std::size_t figure = 0; lines >> key >> figure;)
@@ -181,17 +181,22 @@ std::string pathBelow(const std::string& path, const std::string& root) {
     return "";
 }
 
+// What /proc/self tells of the process's cgroups: its cgroup in each hierarchy, and the mounts.
+struct CgroupTables {
+    std::string cgroup;     // /proc/self/cgroup
+    std::string mountinfo;  // /proc/self/mountinfo
+};
+
 // The folders of every cgroup whose limit binds this process, its own first, then each ancestor
 // up to the mount point, in both versions of cgroups (a machine may run the two side by side).
 // A container's mount may show its own cgroup at the mount point while /proc/self/cgroup names
 // it by the host's path: the path then lies outside the mount's root, and the mount point is
 // the process's own cgroup.
-std::vector<LimitingCgroup> limitingCgroups(const std::string& procSelfCgroup,
-                                            const std::string& mountinfo) {
+std::vector<LimitingCgroup> limitingCgroups(const CgroupTables& tables) {
     std::vector<LimitingCgroup> cgroups;
     for (const MemoryController* controller : {&cgroupV1, &cgroupV2}) {
-        const std::optional<std::string> path = findCgroupPath(procSelfCgroup, *controller);
-        const std::optional<CgroupMount> mount = findCgroupMount(mountinfo, *controller);
+        const std::optional<std::string> path = findCgroupPath(tables.cgroup, *controller);
+        const std::optional<CgroupMount> mount = findCgroupMount(tables.mountinfo, *controller);
         if (!path || !mount)
             continue;
         std::string below = pathBelow(*path, mount->root);
@@ -212,8 +217,9 @@ std::size_t machineRoom() {
 // The least room that any cgroup binding this process leaves.
 std::size_t cgroupRoom() {
     std::size_t room = unlimitedBytes;
-    for (const LimitingCgroup& cgroup : limitingCgroups(readWholeFile("/proc/self/cgroup"),
-                                                        readWholeFile("/proc/self/mountinfo"))) {
+    const CgroupTables tables{readWholeFile("/proc/self/cgroup"),
+                              readWholeFile("/proc/self/mountinfo")};
+    for (const LimitingCgroup& cgroup : limitingCgroups(tables)) {
         const std::string folder = cgroup.folder + "/";
         const CgroupReading reading{readWholeFile((folder + cgroup.controller->limit).c_str()),
                                     readWholeFile((folder + cgroup.controller->usage).c_str()),

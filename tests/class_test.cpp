@@ -324,7 +324,7 @@ TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
     };
     for (const Case& c : cases) {
         Folders found;
-        for (const LimitingCgroup& cgroup : limitingCgroups(c.cgroup, c.mountinfo))
+        for (const LimitingCgroup& cgroup : limitingCgroups({c.cgroup, c.mountinfo}))
             found.emplace_back(cgroup.folder, cgroup.controller->version);
         EXPECT_EQ(found, c.folders) << c.what;
     }
