@@ -4,24 +4,21 @@
 //   scc-draw --map -T png -o components.png run.txt
 //
 // The transcript is read into a model of the run, the model is built into a Graphviz graph, and
-// the graph is laid out and written. Every failure is one line on standard error and exit status
-// 1, and leaves no output file behind: a picture is written beside its target and renamed into
-// place only once it is whole.
+// the graph is laid out and rendered into memory, then written. Every failure is one line on
+// standard error and exit status 1, and leaves the output as it was.
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "output.h"
 #include "picture.h"
 #include "render.h"
 #include "transcript.h"
@@ -29,13 +26,16 @@
 namespace {
 
 const char* const usage =
-    "usage: scc-draw [--map] [-T FORMAT] [-o FILE] [TRANSCRIPT]\n"
+    "usage: scc-draw [--map] [--no-key] [-T FORMAT] [-o FILE] [-Gname=value]... [TRANSCRIPT]\n"
     "Draws a run of scc from its transcript (its whole standard output), read from TRANSCRIPT\n"
     "or from standard input.\n"
-    "  --map       draw the map of components instead of the graph\n"
-    "  -T FORMAT   dot, svg, png or pdf; by default the ending of FILE, or dot\n"
-    "  -o FILE     write to FILE instead of standard output\n"
-    "  --help      print this and exit\n";
+    "  --map          draw the map of components instead of the graph\n"
+    "  --no-key       leave out the key that says what the picture's marks mean\n"
+    "  -T FORMAT      dot, svg, png or pdf; by default the ending of FILE, or dot\n"
+    "  -o FILE        write to FILE instead of standard output\n"
+    "  -Gname=value   a graph attribute, as dot(1) takes it; -N for nodes, -E for edges\n"
+    "  -h, --help     print this and exit\n"
+    "  --version      print the version and exit\n";
 
 // What went wrong, said once, where the run ends.
 class Failure : public std::runtime_error {
@@ -45,11 +45,23 @@ public:
 
 struct Options {
     bool drawMap = false;
+    bool withKey = true;
     std::optional<std::string> formatName;
     std::optional<std::string> outputPath;
     std::optional<std::string> inputPath;
+    std::vector<UserAttribute> attributes;
     bool showUsage = false;
+    bool showVersion = false;
 };
+
+// -Gname=value, -Nname=value or -Ename=value.
+UserAttribute attributeOption(const std::string& argument) {
+    const int kind = argument[1] == 'G' ? AGRAPH : argument[1] == 'N' ? AGNODE : AGEDGE;
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string::npos || equals == 2)
+        throw Failure("option " + argument.substr(0, 2) + " needs name=value, as in -Gdpi=300");
+    return {kind, argument.substr(2, equals - 2), argument.substr(equals + 1)};
+}
 
 Options parseOptions(int argc, char** argv) {
     Options options;
@@ -62,14 +74,21 @@ Options parseOptions(int argc, char** argv) {
                 throw Failure(std::string("option ") + option + " needs a value");
             return std::string(argv[++i]);
         };
-        if (argument == "--help")
+        if (argument == "--help" || argument == "-h")
             options.showUsage = true;
+        else if (argument == "--version")
+            options.showVersion = true;
         else if (argument == "--map")
             options.drawMap = true;
+        else if (argument == "--no-key")
+            options.withKey = false;
         else if (argument.compare(0, 2, "-T") == 0)
             options.formatName = valueOf("-T");
         else if (argument.compare(0, 2, "-o") == 0)
             options.outputPath = valueOf("-o");
+        else if (argument.size() >= 2 && argument[0] == '-' &&
+                 (argument[1] == 'G' || argument[1] == 'N' || argument[1] == 'E'))
+            options.attributes.push_back(attributeOption(argument));
         else if (argument.size() > 1 && argument[0] == '-')
             throw Failure("unknown option " + argument + " (see scc-draw --help)");
         else if (options.inputPath)
@@ -95,59 +114,52 @@ Format chosenFormat(const Options& options) {
     return *format;
 }
 
-std::string readInput(const std::optional<std::string>& path) {
-    if (!path || *path == "-") {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        if (std::cin.bad())
-            throw Failure("cannot read standard input");
-        return text.str();
-    }
-    std::ifstream file(*path, std::ios::binary);
-    if (!file)
-        throw Failure("cannot read " + *path + ": " + std::strerror(errno));
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        throw Failure("cannot read " + *path + ": " + std::strerror(errno));
-    return text;
-}
+// A transcript's bytes as they arrive, from a file or standard input. A read that fails is the
+// program's own error, never taken for the end of the transcript.
+class InputBuffer : public std::streambuf {
+public:
+    InputBuffer(int fd, std::string name) : fd(fd), name(std::move(name)) {}
+    InputBuffer(const InputBuffer&) = delete;
+    InputBuffer& operator=(const InputBuffer&) = delete;
 
-// Writes the picture to `path` through a temporary file beside it, renamed into place once it
-// is complete, so that a failure leaves nothing behind, not even an older picture half replaced.
-void writeToFile(Agraph_t* graph, Format format, const std::string& path) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+protected:
+    int_type underflow() override {
+        ssize_t size = 0;
+        do
+            size = read(fd, buffer, sizeof buffer);
+        while (size < 0 && errno == EINTR);
+        if (size < 0)
+            throw Failure("cannot read " + name + ": " + std::strerror(errno));
+        if (size == 0)
+            return traits_type::eof();
+        setg(buffer, buffer, buffer + size);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    int fd;
+    std::string name;
+    char buffer[1 << 16];
+};
+
+RecordedRun readInput(const std::optional<std::string>& path) {
+    const bool isStandardInput = !path || *path == "-";
+    const std::string name = isStandardInput ? "standard input" : *path;
+    const int fd = isStandardInput ? STDIN_FILENO : open(path->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw Failure("cannot write " + path + ": " + std::strerror(errno));
-    const auto discard = [&](const std::string& problem) {
-        std::remove(temporary.c_str());
-        throw Failure(problem);
-    };
-    // mkstemp keeps the file to its owner; the picture gets what any new file would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::FILE* const out = fdopen(fd, "wb");
-    if (out == nullptr) {
-        close(fd);
-        discard("cannot write " + path + ": " + std::strerror(errno));
+        throw Failure("cannot read " + name + ": " + std::strerror(errno));
+    InputBuffer buffer(fd, name);
+    std::istream input(&buffer);
+    try {
+        RecordedRun run = readTranscript(input);
+        if (!isStandardInput)
+            close(fd);
+        return run;
+    } catch (const TranscriptError& error) {
+        if (!isStandardInput)
+            close(fd);
+        throw Failure(name + ": " + error.what());
     }
-    const bool rendered = render(graph, format, out);
-    const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
-    const int writeError = errno;
-    if (std::fclose(out) != 0 || !written)
-        discard("cannot write " + path + ": " + std::strerror(written ? errno : writeError));
-    if (!rendered)
-        discard("Graphviz could not draw the picture");
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        discard("cannot write " + path + ": " + std::strerror(errno));
-}
-
-void writeToStandardOutput(Agraph_t* graph, Format format) {
-    if (!render(graph, format, stdout))
-        throw Failure("Graphviz could not draw the picture");
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        throw Failure(std::string("cannot write to standard output: ") + std::strerror(errno));
 }
 
 int run(int argc, char** argv) {
@@ -156,19 +168,26 @@ int run(int argc, char** argv) {
         std::cout << usage;
         return EXIT_SUCCESS;
     }
-    const Format format = chosenFormat(options);
-    const std::string transcript = readInput(options.inputPath);
-    RecordedRun model;
-    try {
-        model = readTranscript(transcript);
-    } catch (const TranscriptError& error) {
-        throw Failure(options.inputPath.value_or("standard input") + ": " + error.what());
+    if (options.showVersion) {
+        std::cout << "scc-draw " SCC_VERSION "\n";
+        return EXIT_SUCCESS;
     }
-    const GraphPointer picture = options.drawMap ? mapOfComponents(model) : pictureOfGraph(model);
-    if (options.outputPath)
-        writeToFile(picture.get(), format, *options.outputPath);
+    const Format format = chosenFormat(options);
+    // Refused now, what would otherwise be refused after a long layout.
+    const std::optional<OutputFile> output =
+        options.outputPath ? std::optional<OutputFile>(std::in_place, *options.outputPath)
+                           : std::nullopt;
+    const RecordedRun model = readInput(options.inputPath);
+    const GraphPointer picture =
+        options.drawMap ? mapOfComponents(model) : pictureOfGraph(model, options.withKey);
+    std::vector<std::string> notices;
+    const std::string bytes = render(picture.get(), format, options.attributes, notices);
+    for (const std::string& notice : notices)
+        std::cerr << "scc-draw: " << notice << '\n';
+    if (output)
+        output->write(bytes);
     else
-        writeToStandardOutput(picture.get(), format);
+        writeToStandardOutput(bytes);
     return EXIT_SUCCESS;
 }
 
@@ -177,8 +196,12 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     try {
         return run(argc, argv);
-    } catch (const Failure& failure) {
+    } catch (const std::runtime_error& failure) {
+        // Failure, OutputError and RenderError alike: one line, said once.
         std::cerr << "scc-draw: " << failure.what() << '\n';
+        return EXIT_FAILURE;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "scc-draw: out of memory\n";
         return EXIT_FAILURE;
     }
 }

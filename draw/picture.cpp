@@ -40,11 +40,36 @@ std::string nameOf(int vertex) {
     return std::to_string(vertex);
 }
 
+// A run without vertices has no graph: its picture says so rather than being blank.
+void sayNothingToDraw(Agraph_t* g) {
+    Agnode_t* const note = agnode(g, text("nothing"), 1);
+    set(note, "shape", "plaintext");
+    set(note, "label", "The run had no vertices: there is nothing to draw.");
+}
+
+// What the marks of the picture mean, in a corner of its own.
+void addKey(Agraph_t* g) {
+    Agnode_t* const key = agnode(g, text("key"), 1);
+    set(key, "shape", "plaintext");
+    set(key, "style", "");
+    setHtmlLabel(g, key,
+                 "<TABLE BORDER=\"1\" COLOR=\"gray60\" CELLBORDER=\"0\" CELLPADDING=\"2\">"
+                 "<TR><TD ALIGN=\"LEFT\"><B>Key</B></TD></TR>"
+                 "<TR><TD ALIGN=\"LEFT\">finish N: the Nth vertex whose first-pass search finished</TD></TR>"
+                 "<TR><TD ALIGN=\"LEFT\">double outline: a second-pass search started there</TD></TR>"
+                 "<TR><TD ALIGN=\"LEFT\">dashed arrow: an edge between two components</TD></TR>"
+                 "</TABLE>");
+}
+
 }  // namespace
 
-GraphPointer pictureOfGraph(const RecordedRun& run) {
+GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
     GraphPointer graph = openDirected("scc");
     Agraph_t* const g = graph.get();
+    if (run.vertexCount == 0) {
+        sayNothingToDraw(g);
+        return graph;
+    }
     // Placing the nodes of many boxes exactly takes dot long past a few hundred vertices; a
     // bounded effort draws 500 in 2.5 s rather than 9.4 s, and small pictures come out the same.
     set(g, "nslimit", "1");
@@ -56,6 +81,10 @@ GraphPointer pictureOfGraph(const RecordedRun& run) {
     for (int c = 0; c < run.componentCount; ++c) {
         Agraph_t* const box = agsubg(g, text("cluster_" + std::to_string(c)), 1);
         set(box, "label", "component " + std::to_string(c));
+        // At the bottom right, clear of the arrows that come in from above (edges between
+        // components lead down, to the lower numbers) and of most that leave below.
+        set(box, "labelloc", "b");
+        set(box, "labeljust", "r");
         set(box, "style", "filled");
         set(box, "colorscheme", palette);
         set(box, "fillcolor", colourOf(c));
@@ -81,16 +110,25 @@ GraphPointer pictureOfGraph(const RecordedRun& run) {
             Agedge_t* const edge = agedge(g, nodes[from], nodes[to], nullptr, 1);
             if (run.componentOf[from] != run.componentOf[to]) {
                 set(edge, "style", "dashed");
-                set(edge, "color", "gray55");
+                set(edge, "penwidth", "1.6");
+                set(edge, "arrowsize", "1.2");
+                // Two ranks long, so that it runs in the open between the boxes.
+                set(edge, "minlen", "2");
             }
         }
     }
+    if (withKey)
+        addKey(g);
     return graph;
 }
 
 GraphPointer mapOfComponents(const RecordedRun& run) {
     GraphPointer graph = openDirected("components");
     Agraph_t* const g = graph.get();
+    if (run.vertexCount == 0) {
+        sayNothingToDraw(g);
+        return graph;
+    }
     agattr(g, AGNODE, text("shape"), text("box"));
     agattr(g, AGNODE, text("style"), text("rounded,filled"));
     agattr(g, AGNODE, text("colorscheme"), text(palette));

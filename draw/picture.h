@@ -16,8 +16,9 @@ using GraphPointer = std::unique_ptr<Agraph_t, CloseGraph>;
 
 // Every vertex, labelled with its id and its place in the first pass's finish order, inside the
 // box of its component; a double outline on the vertex each second-pass search started from;
-// edges inside a component solid, edges between components dashed and grey.
-GraphPointer pictureOfGraph(const RecordedRun& run);
+// edges inside a component solid, edges between components dashed and heavier; and, unless left
+// out, a key that says what these marks mean.
+GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey);
 
 // One node per component, listing its vertices, and one edge per pair of components that an
 // edge of the graph joins: the graph of components, a DAG.

@@ -2,6 +2,8 @@
 
 #include <graphviz/gvc.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -22,6 +24,43 @@ const char* nameOf(Format format) {
     return "dot";
 }
 
+// A PNG is drawn at twice the screen's resolution, so that its small text can be read on a
+// screen of today and printed.
+const char* const defaultBitmapDpi = "144";
+
+// What Graphviz says while it works, collected rather than written to standard error.
+std::string graphvizSaid;
+
+int collectGraphvizMessage(char* message) {
+    graphvizSaid += message;
+    return 0;
+}
+
+// Graphviz's words, one line each, without its own "Error: " or "Warning: ".
+std::vector<std::string> linesOfGraphvizSaid() {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < graphvizSaid.size()) {
+        std::size_t end = graphvizSaid.find('\n', start);
+        if (end == std::string::npos)
+            end = graphvizSaid.size();
+        std::string line = graphvizSaid.substr(start, end - start);
+        for (const char* prefix : {"Error: ", "Warning: "})
+            if (line.compare(0, std::char_traits<char>::length(prefix), prefix) == 0)
+                line.erase(0, std::char_traits<char>::length(prefix));
+        if (!line.empty())
+            lines.push_back(line);
+        start = end + 1;
+    }
+    graphvizSaid.clear();
+    return lines;
+}
+
+[[noreturn]] void failRendering(const std::string& what) {
+    std::vector<std::string> said = linesOfGraphvizSaid();
+    throw RenderError("Graphviz could not " + what + (said.empty() ? "" : ": " + said.front()));
+}
+
 struct FreeContext {
     void operator()(GVC_t* context) const { gvFreeContext(context); }
 };
@@ -29,22 +68,55 @@ struct FreeContext {
 // A layout of a graph, released before the graph itself is.
 class Layout {
 public:
-    Layout(GVC_t* context, Agraph_t* graph)
-        : context(context), graph(graph), isLaidOut(gvLayout(context, graph, "dot") == 0) {}
-    ~Layout() {
-        if (isLaidOut)
-            gvFreeLayout(context, graph);
+    Layout(GVC_t* context, Agraph_t* graph) : context(context), graph(graph) {
+        if (gvLayout(context, graph, "dot") != 0)
+            failRendering("lay the picture out");
     }
+    ~Layout() { gvFreeLayout(context, graph); }
     Layout(const Layout&) = delete;
     Layout& operator=(const Layout&) = delete;
-
-    bool succeeded() const { return isLaidOut; }
 
 private:
     GVC_t* context;
     Agraph_t* graph;
-    bool isLaidOut;
 };
+
+struct RenderedData {
+    void operator()(char* data) const { gvFreeRenderData(data); }
+};
+
+std::string dotText(Agraph_t* graph) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* const memory = open_memstream(&text, &size);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    const bool written = agwrite(graph, memory) == 0;
+    std::fclose(memory);
+    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+    if (!written)
+        failRendering("write the graph");
+    return std::string(text, size);
+}
+
+// Lowers the resolution of a laid-out bitmap that would pass maxBitmapPixels on a side.
+void fitBitmap(Agraph_t* graph, std::vector<std::string>& notices) {
+    const boxf box = GD_bb(graph);
+    // The pad that dot draws around the picture, 4 points a side by default.
+    const double largestPoints = std::max(box.UR.x - box.LL.x, box.UR.y - box.LL.y) + 8;
+    double& dpi = GD_drawing(graph)->dpi;
+    if (dpi <= 0)
+        dpi = 96;
+    const double largestPixels = largestPoints * dpi / 72;
+    if (largestPixels <= maxBitmapPixels)
+        return;
+    const double fitted = std::max(1.0, std::floor(maxBitmapPixels * 72 / largestPoints));
+    notices.push_back("the picture would be " + std::to_string(std::lround(largestPixels)) +
+                      " pixels on its longer side at " + std::to_string(std::lround(dpi)) +
+                      " dpi; it is drawn at " + std::to_string(std::lround(fitted)) +
+                      " dpi to stay within " + std::to_string(std::lround(maxBitmapPixels)));
+    dpi = fitted;
+}
 
 }  // namespace
 
@@ -63,12 +135,31 @@ std::optional<Format> formatOfFile(const std::string& path) {
     return formatNamed(path.substr(dot + 1));
 }
 
-bool render(Agraph_t* graph, Format format, std::FILE* out) {
+std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribute>& attributes,
+                   std::vector<std::string>& notices) {
+    agseterrf(collectGraphvizMessage);
+    if (format == Format::png)
+        agsafeset(graph, const_cast<char*>("dpi"), const_cast<char*>(defaultBitmapDpi),
+                  const_cast<char*>(""));
+    for (const UserAttribute& attribute : attributes)
+        agattr(graph, attribute.kind, const_cast<char*>(attribute.name.c_str()),
+               const_cast<char*>(attribute.value.c_str()));
     // The graph as built, which any Graphviz tool can lay out; dot's own output would add the
     // coordinates of one layout.
     if (format == Format::dot)
-        return agwrite(graph, out) == 0;
+        return dotText(graph);
+
     const std::unique_ptr<GVC_t, FreeContext> context(gvContext());
     const Layout layout(context.get(), graph);
-    return layout.succeeded() && gvRender(context.get(), graph, nameOf(format), out) == 0;
+    if (format == Format::png)
+        fitBitmap(graph, notices);
+    char* data = nullptr;
+    unsigned int size = 0;
+    const int status = gvRenderData(context.get(), graph, nameOf(format), &data, &size);
+    const std::unique_ptr<char, RenderedData> owned(data);
+    if (status != 0 || data == nullptr)
+        failRendering("draw the picture");
+    for (std::string& said : linesOfGraphvizSaid())
+        notices.push_back("Graphviz: " + said);
+    return std::string(data, size);
 }

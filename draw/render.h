@@ -1,12 +1,14 @@
-// Laying a picture out with Graphviz's dot engine and writing it in one of the formats people
-// ask for: the DOT text of the graph as built, or SVG, PNG or PDF.
+// Laying a picture out with Graphviz's dot engine and rendering it, into memory, in one of the
+// formats people ask for: the DOT text of the graph as built, or SVG, PNG or PDF. Writes nothing:
+// what Graphviz says comes back as the program's own words.
 #pragma once
 
 #include <graphviz/cgraph.h>
 
-#include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 enum class Format { dot, svg, png, pdf };
 
@@ -15,5 +17,25 @@ std::optional<Format> formatNamed(const std::string& name);
 // The format that a file name's ending asks for (run.svg, run.gv), if it asks for one.
 std::optional<Format> formatOfFile(const std::string& path);
 
-// Writes `graph` to `out`; false if Graphviz could not lay it out or render it.
-bool render(Agraph_t* graph, Format format, std::FILE* out);
+// An attribute given on the command line as dot(1) takes it: -Gname=value for the graph,
+// -Nname=value and -Ename=value for every node and edge that does not set its own.
+struct UserAttribute {
+    int kind;  // AGRAPH, AGNODE or AGEDGE
+    std::string name;
+    std::string value;
+};
+
+// Graphviz could not lay the picture out or render it; says what Graphviz said.
+class RenderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A bitmap is never wider or taller than this many pixels: larger ones are drawn at a lower
+// resolution, since common image tools refuse to open them.
+constexpr double maxBitmapPixels = 16384;
+
+// The picture's bytes in `format`. `attributes` come after the program's own, so they win.
+// `notices` gets what the user should hear of: a resolution lowered to fit, Graphviz's warnings.
+std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribute>& attributes,
+                   std::vector<std::string>& notices);

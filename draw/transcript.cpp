@@ -3,37 +3,59 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <sstream>
 
 namespace {
 
+// scc's own texts. Lines are compared without their trailing blanks, which copies may lose; in a
+// pattern, # stands for a number.
 const std::string_view banner = "Directed Graphs - Strongly Connnected Components (Solution) ";
-const std::string_view notePrefix = "NOTE: All vertex IDs must be from zero to ";
+const std::string_view nodeCountLine =
+    " How many nodes do you want in your graph(ex: 10)? NOTE: All vertex IDs must be from zero "
+    "to # (inclusive)";
+const std::string_view negativeCount = "The number of nodes cannot be negative. Abort.";
+const std::string_view outOfMemory = "Out of memory. Abort.";
+const std::string_view instructions =
+    "Enter pairs of ids, or any negative pair of values when done entering pairs";
+const std::string_view edgePromptStart = "Enter 2 vertex IDs (an edge pair), each between 0 and ";
+const std::string_view edgePromptEnd = " (separated by a space, then return): ";
+const std::string_view retryMessage = "That's not an integer - please try again: ";
+const std::string_view refusals[] = {
+    "AddEdge: edge #, #is out of bounds 0, #. Abort.",
+    "AddEdge: edge #, #is a self-referencing loop. Abort.",
+    "addAdj(): duplicate adjacency # already exists for #. Ignorning add for #",
+};
 const std::string_view printoutHeading = "Adjacencies: All Vertices and their respective adj lists:";
-const std::string_view pushPrefix = "dfsSCC() pushing ";
-const std::string_view pushSuffix = " onto stack";
-const std::string_view rootPrefix = "constructor phase 2:  getting reading to call dfs on vid = ";
-const std::string_view countPrefix = "This graph has ";
-const std::string_view countSuffix =
-    " separate components, (each one is numbered, and is strongly-connected).";
-const std::string_view tableRule(
-    "-----------------------------------------------------------------------");
+const std::string_view transition = "Ready to perform topological sort";
+const std::string_view reversing = "SCC Constructor: Creating reverse graph...";
+const std::string_view comparing = "SCC Constructor: Compare to original graph...";
+const std::string_view pushLine = "dfsSCC() pushing # onto stack";
+const std::string_view secondPass =
+    "SCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE graph...: ";
+const std::string_view rootLine = "constructor phase 2:  getting reading to call dfs on vid = #";
+const std::string_view reportHeading = "STRONGLY CONNECTED COMPONENTS: ";
+const std::string_view countLine =
+    "This graph has # separate components, (each one is numbered, and is strongly-connected).";
+const std::string_view tableHeading =
+    "Components are listed below per vertex as (vertex id : strongly-connected-component id)";
+const std::string tableRule(71, '-');
+const std::string_view tableLine = "# : #";
 
-// The transcript cut into lines, without their line breaks; numbered from 1 in messages.
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        lines.push_back(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    }
-    return lines;
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
+// A pattern with its numbers filled in, as scc writes the line.
+std::string filled(std::string_view pattern, std::initializer_list<long long> numbers) {
+    std::string line;
+    auto number = numbers.begin();
+    for (const char c : pattern)
+        line += c == '#' ? std::to_string(*number++) : std::string(1, c);
+    return line;
 }
 
-// Takes a decimal number off the front of `text`; false when there is none.
+// Takes a decimal number, with an optional minus sign, off the front of `text`.
 bool takeNumber(std::string_view& text, long long& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc())
@@ -42,164 +64,335 @@ bool takeNumber(std::string_view& text, long long& value) {
     return true;
 }
 
-// The number that stands between `prefix` and `suffix`, which make up the rest of `text`.
-bool numberBetween(std::string_view text, std::string_view prefix, std::string_view suffix,
-                   long long& value) {
-    if (!startsWith(text, prefix))
-        return false;
-    text.remove_prefix(prefix.size());
-    return takeNumber(text, value) && text == suffix;
+// Whether `text` is `pattern` with numbers in the place of its #s; the numbers go to `numbers`.
+bool matches(std::string_view text, std::string_view pattern, std::vector<long long>& numbers) {
+    numbers.clear();
+    pattern = withoutTrailingBlanks(pattern);
+    for (std::size_t hash; (hash = pattern.find('#')) != std::string_view::npos;) {
+        long long value = 0;
+        if (text.substr(0, hash) != pattern.substr(0, hash))
+            return false;
+        text.remove_prefix(hash);
+        if (!takeNumber(text, value))
+            return false;
+        numbers.push_back(value);
+        pattern.remove_prefix(hash + 1);
+    }
+    return text == pattern;
+}
+
+// Takes `piece` off the front of `text`; a piece that ends the line may have lost its blanks.
+bool takePiece(std::string_view& text, std::string_view piece) {
+    if (text.substr(0, piece.size()) == piece) {
+        text.remove_prefix(piece.size());
+        return true;
+    }
+    if (text == withoutTrailingBlanks(piece)) {
+        text = {};
+        return true;
+    }
+    return false;
+}
+
+std::string quoted(std::string_view line) {
+    return "\"" + std::string(withoutTrailingBlanks(line)) + "\"";
+}
+
+// The lines of a transcript, one at a time, without their line ends and trailing blanks.
+class LineSource {
+public:
+    explicit LineSource(std::istream& in) : input(in.rdbuf()) {}
+
+    // The next line, or false at the end. A line longer than `longest` cannot be scc's, and
+    // stops the reading there, so that an endless input without line breaks ends at once.
+    // `repeat`, where it follows itself, is kept once: the retry messages of a long struggle
+    // with one pair stand on one line, as many as there were.
+    bool next(std::string& line, std::size_t longest, std::string_view repeat) {
+        line.clear();
+        ++number;
+        int c = input == nullptr ? EOF : input->sbumpc();
+        if (c == EOF)
+            return false;
+        for (; c != EOF && c != '\n'; c = input->sbumpc()) {
+            if (line.size() == longest)
+                throw TranscriptError(number, "not a transcript of scc: the line is longer than any "
+                                              "that scc writes here");
+            line.push_back(static_cast<char>(c));
+            if (!repeat.empty() && endsWithTwice(line, repeat))
+                line.resize(line.size() - repeat.size());
+        }
+        line.resize(withoutTrailingBlanks(line).size());
+        return true;
+    }
+
+    int lineNumber() const { return number; }
+
+private:
+    static bool endsWithTwice(std::string_view text, std::string_view repeat) {
+        return text.size() >= 2 * repeat.size() && text.back() == repeat.back() &&
+               text.substr(text.size() - 2 * repeat.size(), repeat.size()) == repeat &&
+               text.substr(text.size() - repeat.size()) == repeat;
+    }
+
+    std::streambuf* input;
+    int number = 0;
+};
+
+// The order in which the first pass finishes the vertices: depth-first searches of the reversed
+// graph, whose lists hold their sources in ascending order, started from 0 to N-1 in turn.
+std::vector<int> firstPassFinishOrder(const std::vector<std::vector<int>>& lists) {
+    const int n = static_cast<int>(lists.size());
+    std::vector<std::vector<int>> reversed(lists.size());
+    for (int from = 0; from < n; ++from)
+        for (const int to : lists[from])
+            reversed[to].push_back(from);
+    std::vector<int> order;
+    std::vector<bool> reached(lists.size(), false);
+    std::vector<std::pair<int, std::size_t>> searches;  // a vertex and its next list position
+    for (int start = 0; start < n; ++start) {
+        if (reached[start])
+            continue;
+        reached[start] = true;
+        searches.push_back({start, 0});
+        while (!searches.empty()) {
+            auto& [vertex, position] = searches.back();
+            if (position < reversed[vertex].size()) {
+                const int target = reversed[vertex][position++];
+                if (!reached[target]) {
+                    reached[target] = true;
+                    searches.push_back({target, 0});
+                }
+                continue;
+            }
+            order.push_back(vertex);
+            searches.pop_back();
+        }
+    }
+    return order;
+}
+
+// The strongly connected components by Tarjan's algorithm, which shares nothing with the
+// two passes whose output is being checked: an arbitrary number per component, per vertex.
+std::vector<int> tarjanComponents(const std::vector<std::vector<int>>& lists) {
+    const int n = static_cast<int>(lists.size());
+    std::vector<int> index(lists.size(), -1), lowLink(lists.size(), 0), component(lists.size(), -1);
+    std::vector<int> stack;
+    std::vector<std::pair<int, std::size_t>> searches;
+    int nextIndex = 0;
+    int components = 0;
+    for (int start = 0; start < n; ++start) {
+        if (index[start] >= 0)
+            continue;
+        searches.push_back({start, 0});
+        index[start] = lowLink[start] = nextIndex++;
+        stack.push_back(start);
+        while (!searches.empty()) {
+            auto& [vertex, position] = searches.back();
+            if (position < lists[vertex].size()) {
+                const int target = lists[vertex][position++];
+                if (index[target] < 0) {
+                    index[target] = lowLink[target] = nextIndex++;
+                    stack.push_back(target);
+                    searches.push_back({target, 0});
+                } else if (component[target] < 0) {
+                    lowLink[vertex] = std::min(lowLink[vertex], index[target]);
+                }
+                continue;
+            }
+            const int finished = vertex;
+            searches.pop_back();
+            if (!searches.empty())
+                lowLink[searches.back().first] =
+                    std::min(lowLink[searches.back().first], lowLink[finished]);
+            if (lowLink[finished] == index[finished]) {
+                int member = -1;
+                do {
+                    member = stack.back();
+                    stack.pop_back();
+                    component[member] = components;
+                } while (member != finished);
+                ++components;
+            }
+        }
+    }
+    return component;
 }
 
 class Reader {
 public:
-    explicit Reader(std::string_view transcript) : lines(linesOf(transcript)) {}
+    explicit Reader(std::istream& transcript) : source(transcript) {}
 
     RecordedRun read() {
-        if (lines.empty() || lines[0] != banner)
-            throw TranscriptError(1, "not a transcript of scc: it does not begin with scc's banner");
-        readVertexCount();
-        std::size_t lastPrintout = 0;
-        std::size_t rule = 0;
-        for (std::size_t i = 2; i < lines.size() && rule == 0; ++i) {
-            const std::string_view line = lines[i];
-            long long value = 0;
-            if (line == printoutHeading)
-                lastPrintout = i;
-            else if (numberBetween(line, pushPrefix, pushSuffix, value))
-                run.finishOrder.push_back(vertexAt(i, value));
-            else if (numberBetween(line, rootPrefix, "", value))
-                run.searchRoots.push_back(vertexAt(i, value));
-            else if (numberBetween(line, countPrefix, countSuffix, value))
-                run.componentCount = countAt(i, value);
-            else if (line == tableRule)
-                rule = i;
-        }
-        if (rule == 0)
-            throw TranscriptError(static_cast<int>(lines.size()),
-                                  "the transcript ends before its component report");
-        run.lists.assign(static_cast<std::size_t>(run.vertexCount), {});
-        if (lastPrintout > 0)
-            readPrintout(lastPrintout);
-        readTable(rule);
-        checkPasses();
+        if (!next() || line != withoutTrailingBlanks(banner))
+            fail("not a transcript of scc: it does not begin with scc's banner");
+        readNodeCount();
+        readEntryPhase();
+        readFirstPass();
+        readSecondPass();
+        readReport();
+        while (next())
+            if (!line.empty())
+                fail("the transcript goes on after its component report");
         return run;
     }
 
 private:
-    void readVertexCount() {
-        const std::size_t note = lines.size() > 1 ? lines[1].find(notePrefix) : std::string_view::npos;
-        long long highest = 0;
-        if (note == std::string_view::npos ||
-            !numberBetween(lines[1].substr(note), notePrefix, " (inclusive)", highest))
-            throw TranscriptError(2, "not a transcript of scc: no line names the valid vertex ids");
+    void readNodeCount() {
+        if (!next() || !matches(line, nodeCountLine, numbers))
+            fail("not a transcript of scc: no line names the valid vertex ids");
+        const long long highest = numbers[0];
         if (highest < -1)
-            throw TranscriptError(2, "the run was given a negative node count and has no graph");
-        if (highest >= maxVertices)
-            throw TranscriptError(2, "a graph of " + std::to_string(highest + 1) +
-                                         " vertices is too large to draw");
+            fail("the run was given a negative node count and has no graph");
+        if (highest >= maxDrawnVertices)
+            fail("a graph of " + std::to_string(highest + 1) + " vertices is too large to draw");
         run.vertexCount = static_cast<int>(highest + 1);
+        run.lists.assign(static_cast<std::size_t>(run.vertexCount), {});
+        // The longest line scc writes: an adjacency list naming every vertex.
+        longestLine = 512 + 12 * static_cast<std::size_t>(run.vertexCount);
+        expect(instructions);
     }
 
-    int vertexAt(std::size_t i, long long value) const {
-        if (value < 0 || value >= run.vertexCount)
-            fail(i, "vertex " + std::to_string(value) + " is outside 0 to " +
-                        std::to_string(run.vertexCount - 1));
-        return static_cast<int>(value);
+    // Pairs until the transition line: each an edge prompt, perhaps retries and a refusal on
+    // the same line, and an adjacency printout, of which only the last counts.
+    void readEntryPhase() {
+        const std::string edgePrompt =
+            std::string(edgePromptStart) + std::to_string(run.vertexCount - 1) +
+            std::string(edgePromptEnd);
+        for (;;) {
+            expect("");
+            next(retryMessage);
+            std::string_view rest = line;
+            if (!takePiece(rest, edgePrompt))
+                fail("expected the edge prompt " + quoted(edgePrompt));
+            while (takePiece(rest, retryMessage)) {
+            }
+            if (!rest.empty()) {
+                if (rest == outOfMemory)
+                    fail("the run ran out of memory before its report");
+                if (std::none_of(std::begin(refusals), std::end(refusals),
+                                 [&](std::string_view refusal) { return matches(rest, refusal, numbers); }))
+                    fail("expected the edge prompt to end, or a refusal of the pair");
+                expect("");
+                expect(printoutHeading);
+            } else if (next() && line == transition) {
+                return;
+            } else if (line != printoutHeading) {
+                fail("expected " + quoted(printoutHeading) + " or " + quoted(transition));
+            }
+            readPrintout();
+        }
     }
 
-    int countAt(std::size_t i, long long value) const {
-        if (value < 0 || value > run.vertexCount)
-            fail(i, std::to_string(value) + " components for " + std::to_string(run.vertexCount) +
-                        " vertices");
-        return static_cast<int>(value);
-    }
-
-    // One line per vertex, "v-> " and then each target followed by ", ".
-    void readPrintout(std::size_t heading) {
+    // One line per vertex, "v->" and then " target," for each of its targets.
+    void readPrintout() {
         for (int v = 0; v < run.vertexCount; ++v) {
-            const std::size_t i = heading + 1 + static_cast<std::size_t>(v);
-            std::string_view line = lineAt(i, "the adjacency printout");
-            const std::string start = std::to_string(v) + "-> ";
-            if (!startsWith(line, start))
-                fail(i, "expected the adjacency list of vertex " + std::to_string(v));
-            line.remove_prefix(start.size());
+            const std::string start = std::to_string(v) + "->";
+            if (!next() || line.compare(0, start.size(), start) != 0)
+                fail("expected the adjacency list of vertex " + std::to_string(v));
+            std::string_view rest = std::string_view(line).substr(start.size());
+            std::vector<int>& list = run.lists[static_cast<std::size_t>(v)];
+            list.clear();
             long long target = 0;
-            while (!line.empty()) {
-                if (!takeNumber(line, target) || !startsWith(line, ", "))
-                    fail(i, "the adjacency list of vertex " + std::to_string(v) + " cannot be read");
-                line.remove_prefix(2);
-                run.lists[v].push_back(vertexAt(i, target));
+            while (!rest.empty()) {
+                if (!takePiece(rest, " ") || !takeNumber(rest, target) || !takePiece(rest, ","))
+                    fail("the adjacency list of vertex " + std::to_string(v) + " cannot be read");
+                if (target < 0 || target >= run.vertexCount)
+                    fail("vertex " + std::to_string(target) + " is outside 0 to " +
+                         std::to_string(run.vertexCount - 1));
+                list.push_back(static_cast<int>(target));
             }
         }
     }
 
-    // One line per vertex after the rule, "v : component", and nothing after the last.
-    void readTable(std::size_t rule) {
-        std::vector<bool> used(static_cast<std::size_t>(run.componentCount), false);
-        for (int v = 0; v < run.vertexCount; ++v) {
-            const std::size_t i = rule + 1 + static_cast<std::size_t>(v);
-            std::string_view line = lineAt(i, "the component report");
-            const std::string start = std::to_string(v) + " : ";
-            long long component = 0;
-            if (!startsWith(line, start))
-                fail(i, "expected the component of vertex " + std::to_string(v));
-            line.remove_prefix(start.size());
-            if (!takeNumber(line, component) || !line.empty())
-                fail(i, "the component of vertex " + std::to_string(v) + " cannot be read");
-            if (component < 0 || component >= run.componentCount)
-                fail(i, "component " + std::to_string(component) + " of vertex " +
-                            std::to_string(v) + " is outside 0 to " +
-                            std::to_string(run.componentCount - 1));
-            run.componentOf.push_back(static_cast<int>(component));
-            used[component] = true;
+    void readFirstPass() {
+        expect("");
+        expect(reversing);
+        expect("");
+        expect(comparing);
+        run.finishOrder = firstPassFinishOrder(run.lists);
+        for (const int vertex : run.finishOrder)
+            expect(filled(pushLine, {vertex}),
+                   "the first pass, replayed on the reversed graph of the last printout, "
+                   "finishes vertex " + std::to_string(vertex) + " here");
+        expect("");
+        expect(secondPass);
+    }
+
+    // Every second-pass search starts from the latest-finished vertex not yet in a component,
+    // and reaches exactly the vertices of that vertex's strongly connected component.
+    void readSecondPass() {
+        const std::vector<int> component = tarjanComponents(run.lists);
+        std::vector<int> numberOf(run.lists.size(), -1);
+        run.componentOf.assign(run.lists.size(), -1);
+        for (auto vertex = run.finishOrder.rbegin(); vertex != run.finishOrder.rend(); ++vertex) {
+            int& number = numberOf[static_cast<std::size_t>(component[*vertex])];
+            if (number >= 0)
+                continue;
+            number = run.componentCount++;
+            run.searchRoots.push_back(*vertex);
+            expect(filled(rootLine, {*vertex}),
+                   "the latest-finished vertex not yet in a component is " +
+                       std::to_string(*vertex));
         }
-        const std::size_t end = rule + 1 + static_cast<std::size_t>(run.vertexCount);
-        if (end < lines.size())
-            fail(end, "the transcript goes on after its component report");
-        for (int c = 0; c < run.componentCount; ++c)
-            if (!used[c])
-                fail(rule, "component " + std::to_string(c) + " has no vertex");
+        for (int v = 0; v < run.vertexCount; ++v)
+            run.componentOf[v] = numberOf[static_cast<std::size_t>(component[v])];
     }
 
-    // The trace lines must tell the same story as the report: every vertex finished once in the
-    // first pass, and one second-pass search per component, from a vertex of that component.
-    void checkPasses() const {
-        std::vector<bool> finished(static_cast<std::size_t>(run.vertexCount), false);
-        for (int v : run.finishOrder)
-            finished[v] = true;
-        if (run.finishOrder.size() != finished.size() ||
-            std::find(finished.begin(), finished.end(), false) != finished.end())
-            throw TranscriptError(0, "the first pass does not finish every vertex exactly once");
-        if (run.searchRoots.size() != static_cast<std::size_t>(run.componentCount))
-            throw TranscriptError(0, "the second pass starts " + std::to_string(run.searchRoots.size()) +
-                                         " searches for " + std::to_string(run.componentCount) +
-                                         " components");
-        for (int c = 0; c < run.componentCount; ++c)
-            if (run.componentOf[run.searchRoots[c]] != c)
-                throw TranscriptError(0, "the search of component " + std::to_string(c) +
-                                             " starts from a vertex of another component");
+    void readReport() {
+        expect("");
+        expect(reportHeading);
+        expect(filled(countLine, {run.componentCount}),
+               "the graph of the last printout has " + std::to_string(run.componentCount) +
+                   " strongly connected components");
+        expect(tableHeading);
+        expect(tableRule);
+        for (int v = 0; v < run.vertexCount; ++v)
+            expect(filled(tableLine, {v, run.componentOf[v]}),
+                   "the components of the last printout, numbered in the order the second pass "
+                   "finds them");
     }
 
-    std::string_view lineAt(std::size_t i, const std::string& part) const {
-        if (i >= lines.size())
-            fail(lines.size() - 1, "the transcript ends inside " + part);
-        return lines[i];
+    // The next line must be `expected`; `why` says what makes it so, where that is not plain.
+    void expect(std::string_view expected, const std::string& why = "") {
+        if (next() && line == withoutTrailingBlanks(expected))
+            return;
+        if (line == outOfMemory)
+            fail("the run ran out of memory before its report");
+        const std::string what = expected.empty() ? "an empty line" : quoted(expected);
+        fail("expected " + what + (why.empty() ? "" : ": " + why));
     }
 
-    // A problem found on the line at index i.
-    [[noreturn]] static void fail(std::size_t i, const std::string& problem) {
-        throw TranscriptError(static_cast<int>(i + 1), problem);
+    // Reads the next line; false at the end. A line of many retries keeps one of them.
+    bool next(std::string_view repeatKeptOnce = {}) {
+        if (!source.next(line, longestLine, repeatKeptOnce)) {
+            atEnd = true;
+            line.clear();
+            return false;
+        }
+        return true;
     }
 
-    // Larger graphs than this are no picture anyone could read, and their layout would not end.
-    static constexpr long long maxVertices = 100000;
-    std::vector<std::string_view> lines;
+    // A problem with the line just read, or with the end of the transcript there.
+    [[noreturn]] void fail(const std::string& problem) const {
+        throw TranscriptError(source.lineNumber(),
+                              atEnd ? "the transcript ends early: " + problem : problem);
+    }
+
+    LineSource source;
+    std::string line;
+    bool atEnd = false;
+    std::size_t longestLine = 512;
+    std::vector<long long> numbers;
     RecordedRun run;
 };
 
 }  // namespace
 
-RecordedRun readTranscript(std::string_view transcript) {
+RecordedRun readTranscript(std::istream& transcript) {
     return Reader(transcript).read();
+}
+
+RecordedRun readTranscript(std::string_view transcript) {
+    std::istringstream text{std::string(transcript)};
+    return readTranscript(text);
 }

@@ -3,6 +3,7 @@
 // started from, and the component of every vertex. Knows nothing of drawing.
 #pragma once
 
+#include <istream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,8 +23,20 @@ struct RecordedRun {
 class TranscriptError : public std::runtime_error {
 public:
     TranscriptError(int line, const std::string& problem)
-        : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + problem : problem) {}
+        : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + problem : problem),
+          lineNumber(line) {}
+    int line() const { return lineNumber; }
+
+private:
+    int lineNumber;
 };
 
-// Reads the complete standard output of one run of scc.
+// The largest graph whose transcript is read: larger ones are no picture anyone could read.
+constexpr int maxDrawnVertices = 100000;
+
+// Reads the complete standard output of one run of scc, line by line, and refuses it at the
+// first line that scc could not have written there, or whose analysis contradicts the graph of
+// its last adjacency printout. Trailing blanks and carriage returns, which copies and editors
+// add or take away, are passed over.
+RecordedRun readTranscript(std::istream& transcript);
 RecordedRun readTranscript(std::string_view transcript);

@@ -1,0 +1,230 @@
+#include "output.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void failWith(int error) {
+    throw std::system_error(error, std::generic_category());
+}
+
+// The temporary being written, which SIGINT, SIGTERM or SIGHUP remove before the program ends
+// as the signal would have ended it. The handler touches only these two.
+char temporaryName[PATH_MAX + 16];
+volatile std::sig_atomic_t hasTemporary = 0;
+
+const int removalSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (hasTemporary != 0)
+        unlink(temporaryName);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Holds the removal signals back while a temporary comes into being or goes, so that none lands
+// between the file and the record of it.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : removalSignals)
+            sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &before);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before{};
+};
+
+// A temporary file beside `file`, removed when it goes unless it was renamed into place.
+class Temporary {
+public:
+    explicit Temporary(const std::string& file) {
+        if (file.size() + 8 > PATH_MAX)
+            failWith(ENAMETOOLONG);
+        for (const int signal : removalSignals) {
+            struct sigaction current {};
+            sigaction(signal, nullptr, &current);
+            // A signal that the caller ignores (nohup) stays ignored.
+            if (current.sa_handler != SIG_IGN)
+                std::signal(signal, removeTemporaryAndEnd);
+        }
+        const SignalsHeld held;
+        std::strcpy(temporaryName, (file + ".XXXXXX").c_str());
+        descriptor = mkstemp(temporaryName);
+        if (descriptor < 0)
+            failWith(errno);
+        hasTemporary = 1;
+    }
+    ~Temporary() {
+        if (descriptor >= 0)
+            close(descriptor);
+        const SignalsHeld held;
+        if (hasTemporary != 0)
+            unlink(temporaryName);
+        hasTemporary = 0;
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    int fd() const { return descriptor; }
+
+    // Closes the temporary and renames it to `file`.
+    void renameTo(const std::string& file) {
+        const int closed = close(descriptor);
+        descriptor = -1;
+        if (closed != 0)
+            failWith(errno);
+        const SignalsHeld held;
+        if (std::rename(temporaryName, file.c_str()) != 0)
+            failWith(errno);
+        hasTemporary = 0;
+    }
+
+private:
+    int descriptor = -1;
+};
+
+// Writes all of `bytes` to `fd`, through interruptions and partial writes.
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            failWith(errno);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name that a chain of symbolic links ends at, for a chain whose end does not exist yet.
+std::string endOfLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return path;
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t size = readlink(path.c_str(), target.data(), PATH_MAX);
+        if (size < 0)
+            failWith(errno);
+        const std::string named(target.data(), static_cast<std::size_t>(size));
+        path = named[0] == '/' ? named : folderOf(path) + "/" + named;
+    }
+    failWith(ELOOP);
+}
+
+mode_t permissionsOfNewFiles() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path) : named(std::move(path)) {
+    try {
+        struct stat status {};
+        if (stat(named.c_str(), &status) == 0) {
+            if (S_ISDIR(status.st_mode))
+                failWith(EISDIR);
+            isStraight = !S_ISREG(status.st_mode);
+            if (isStraight)
+                return;
+            exists = true;
+            mode = status.st_mode & 07777;
+            owner = status.st_uid;
+            group = status.st_gid;
+            // The file that the name stands for, through any links, /dev/stdout's among them.
+            char* const real = realpath(named.c_str(), nullptr);
+            if (real == nullptr)
+                failWith(errno);
+            file = real;
+            std::free(real);
+            // As cp does: a file that its owner made read-only for this user is not replaced.
+            if (faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+                failWith(errno);
+        } else if (errno == ENOENT) {
+            file = endOfLinks(named);
+            mode = permissionsOfNewFiles();
+        } else {
+            failWith(errno);
+        }
+        if (faccessat(AT_FDCWD, folderOf(file).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            failWith(errno);
+    } catch (const std::system_error& error) {
+        fail(error.code().value());
+    }
+}
+
+void OutputFile::write(std::string_view bytes) const {
+    try {
+        if (isStraight)
+            writeStraight(bytes);
+        else
+            replace(bytes);
+    } catch (const std::system_error& error) {
+        fail(error.code().value());
+    }
+}
+
+void OutputFile::writeStraight(std::string_view bytes) const {
+    const int fd = open(named.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        failWith(errno);
+    try {
+        writeAll(fd, bytes);
+    } catch (const std::system_error&) {
+        close(fd);
+        throw;
+    }
+    if (close(fd) != 0)
+        failWith(errno);
+}
+
+void OutputFile::replace(std::string_view bytes) const {
+    Temporary temporary(file);
+    // The owner and group stay where the process may keep them; elsewhere they become the
+    // user's, as for any file the user writes anew. The mode comes after, since a change of
+    // owner clears the set-user-ID bit.
+    if (exists && fchown(temporary.fd(), owner, group) != 0)
+        (void)fchown(temporary.fd(), static_cast<uid_t>(-1), group);
+    if (fchmod(temporary.fd(), mode) != 0)
+        failWith(errno);
+    writeAll(temporary.fd(), bytes);
+    temporary.renameTo(file);
+}
+
+void OutputFile::fail(int error) const {
+    throw OutputError("cannot write " + named + ": " + std::strerror(error));
+}
+
+void writeToStandardOutput(std::string_view bytes) {
+    try {
+        writeAll(STDOUT_FILENO, bytes);
+    } catch (const std::system_error& error) {
+        throw OutputError(std::string("cannot write to standard output: ") +
+                          std::strerror(error.code().value()));
+    }
+}

@@ -1,0 +1,43 @@
+// Where a picture goes, written the way careful Unix tools write their output: a regular file, or
+// a new name, through a temporary beside it that is renamed into place once it is whole and that
+// keeps the old file's mode and owner; a symbolic link by replacing the file it names; anything
+// else (a device, a FIFO) straight through. Knows nothing of pictures.
+#pragma once
+
+#include <sys/types.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A write that failed, said as "cannot write NAME: reason".
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class OutputFile {
+public:
+    // Looks at what `path` names now, and refuses at once what could not be written: a
+    // directory, a folder that is missing or closed, a file that the user may not write.
+    explicit OutputFile(std::string path);
+
+    // Writes `bytes` there in full, or leaves the place as it was.
+    void write(std::string_view bytes) const;
+
+private:
+    void writeStraight(std::string_view bytes) const;
+    void replace(std::string_view bytes) const;
+    [[noreturn]] void fail(int error) const;
+
+    std::string named;     // as it was given, for messages
+    std::string file;      // the file to replace, links followed
+    bool isStraight = false;
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+// Writes `bytes` to standard output in full.
+void writeToStandardOutput(std::string_view bytes);
