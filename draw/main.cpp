@@ -162,6 +162,28 @@ RecordedRun readInput(const std::optional<std::string>& path) {
     }
 }
 
+// Says before a long layout starts that it will take a while, and refuses one that would not end
+// within minutes, or within the machine's memory.
+void announceLayout(Agraph_t* picture, const Options& options, Format format) {
+    if (format == Format::dot)
+        return;
+    const LayoutSize size = layoutSizeOf(picture);
+    const std::string what = std::to_string(size.boxes) + " boxes and " +
+                             std::to_string(size.nodesAndEdges) + " nodes and edges";
+    const std::string instead = options.drawMap ? "" : "; --map draws the components instead";
+    switch (effortOf(size)) {
+    case LayoutEffort::tooLarge:
+        throw Failure("a picture of " + what + " is too large for dot to lay out in a few minutes" +
+                      instead);
+    case LayoutEffort::slow:
+        std::cerr << "scc-draw: laying out a picture of " << what << ", which takes dot a while"
+                  << instead << std::endl;
+        break;
+    case LayoutEffort::quick:
+        break;
+    }
+}
+
 int run(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     if (options.showUsage) {
@@ -180,6 +202,7 @@ int run(int argc, char** argv) {
     const RecordedRun model = readInput(options.inputPath);
     const GraphPointer picture =
         options.drawMap ? mapOfComponents(model) : pictureOfGraph(model, options.withKey);
+    announceLayout(picture.get(), options, format);
     std::vector<std::string> notices;
     const std::string bytes = render(picture.get(), format, options.attributes, notices);
     for (const std::string& notice : notices)

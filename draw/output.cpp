@@ -51,7 +51,10 @@ private:
     sigset_t before{};
 };
 
-// A temporary file beside `file`, removed when it goes unless it was renamed into place.
+}  // namespace
+
+// A temporary file beside `file`, removed when it goes unless it was renamed into place, and
+// removed too if the program is ended by SIGINT, SIGTERM or SIGHUP while it is there.
 class Temporary {
 public:
     explicit Temporary(const std::string& file) {
@@ -99,6 +102,8 @@ public:
 private:
     int descriptor = -1;
 };
+
+namespace {
 
 // Writes all of `bytes` to `fd`, through interruptions and partial writes.
 void writeAll(int fd, std::string_view bytes) {
@@ -149,6 +154,14 @@ OutputFile::OutputFile(std::string path) : named(std::move(path)) {
         if (stat(named.c_str(), &status) == 0) {
             if (S_ISDIR(status.st_mode))
                 failWith(EISDIR);
+            // /dev/stdout and its kind name what standard output already holds open, which a
+            // user may not be allowed to open anew (a pipe of another user's shell).
+            struct stat standardOutput {};
+            isStandardOutput = fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+                               standardOutput.st_dev == status.st_dev &&
+                               standardOutput.st_ino == status.st_ino;
+            if (isStandardOutput)
+                return;
             isStraight = !S_ISREG(status.st_mode);
             if (isStraight)
                 return;
@@ -171,16 +184,27 @@ OutputFile::OutputFile(std::string path) : named(std::move(path)) {
         } else {
             failWith(errno);
         }
-        if (faccessat(AT_FDCWD, folderOf(file).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        // Made now, so that a folder that cannot take it is said before a long layout.
+        temporary = std::make_unique<Temporary>(file);
+        // The owner and group stay where the process may keep them; elsewhere they become the
+        // user's, as for any file the user writes anew. The mode comes after, since a change
+        // of owner clears the set-user-ID bit.
+        if (exists && fchown(temporary->fd(), owner, group) != 0)
+            (void)fchown(temporary->fd(), static_cast<uid_t>(-1), group);
+        if (fchmod(temporary->fd(), mode) != 0)
             failWith(errno);
     } catch (const std::system_error& error) {
         fail(error.code().value());
     }
 }
 
+OutputFile::~OutputFile() = default;
+
 void OutputFile::write(std::string_view bytes) const {
     try {
-        if (isStraight)
+        if (isStandardOutput)
+            writeAll(STDOUT_FILENO, bytes);
+        else if (isStraight)
             writeStraight(bytes);
         else
             replace(bytes);
@@ -204,16 +228,8 @@ void OutputFile::writeStraight(std::string_view bytes) const {
 }
 
 void OutputFile::replace(std::string_view bytes) const {
-    Temporary temporary(file);
-    // The owner and group stay where the process may keep them; elsewhere they become the
-    // user's, as for any file the user writes anew. The mode comes after, since a change of
-    // owner clears the set-user-ID bit.
-    if (exists && fchown(temporary.fd(), owner, group) != 0)
-        (void)fchown(temporary.fd(), static_cast<uid_t>(-1), group);
-    if (fchmod(temporary.fd(), mode) != 0)
-        failWith(errno);
-    writeAll(temporary.fd(), bytes);
-    temporary.renameTo(file);
+    writeAll(temporary->fd(), bytes);
+    temporary->renameTo(file);
 }
 
 void OutputFile::fail(int error) const {

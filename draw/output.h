@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,11 +17,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class Temporary;
+
 class OutputFile {
 public:
     // Looks at what `path` names now, and refuses at once what could not be written: a
-    // directory, a folder that is missing or closed, a file that the user may not write.
+    // directory, a folder that is missing or closed, a file that the user may not write. A file
+    // to be replaced gets its temporary now, which is removed unless write() renames it.
     explicit OutputFile(std::string path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     // Writes `bytes` there in full, or leaves the place as it was.
     void write(std::string_view bytes) const;
@@ -32,11 +39,13 @@ private:
 
     std::string named;     // as it was given, for messages
     std::string file;      // the file to replace, links followed
+    bool isStandardOutput = false;
     bool isStraight = false;
     bool exists = false;
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
+    std::unique_ptr<Temporary> temporary;
 };
 
 // Writes `bytes` to standard output in full.

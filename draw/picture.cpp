@@ -40,6 +40,21 @@ std::string nameOf(int vertex) {
     return std::to_string(vertex);
 }
 
+// Where the box of component c goes among `boxes`: the graph itself for a few; past that, groups
+// of a few nested as deep as needed. Graphviz's DOT writer looks through every subgraph of a graph
+// for each node and edge it writes, so boxes side by side would take time that grows with the
+// square of their number. The groups are plain subgraphs, which change nothing in the layout.
+Agraph_t* parentOfBox(Agraph_t* g, int c, int boxes) {
+    constexpr long long boxesToAGroup = 16;
+    long long span = 1;
+    while (span * boxesToAGroup < boxes)
+        span *= boxesToAGroup;
+    Agraph_t* parent = g;
+    for (; span > 1; span /= boxesToAGroup)
+        parent = agsubg(parent, text("group_" + std::to_string(span) + "_" + std::to_string(c / span)), 1);
+    return parent;
+}
+
 // A run without vertices has no graph: its picture says so rather than being blank.
 void sayNothingToDraw(Agraph_t* g) {
     Agnode_t* const note = agnode(g, text("nothing"), 1);
@@ -79,7 +94,8 @@ GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
 
     std::vector<Agraph_t*> boxes;
     for (int c = 0; c < run.componentCount; ++c) {
-        Agraph_t* const box = agsubg(g, text("cluster_" + std::to_string(c)), 1);
+        Agraph_t* const box =
+            agsubg(parentOfBox(g, c, run.componentCount), text("cluster_" + std::to_string(c)), 1);
         set(box, "label", "component " + std::to_string(c));
         // At the bottom right, clear of the arrows that come in from above (edges between
         // components lead down, to the lower numbers) and of most that leave below.

@@ -118,7 +118,30 @@ void fitBitmap(Agraph_t* graph, std::vector<std::string>& notices) {
     dpi = fitted;
 }
 
+int boxesIn(Agraph_t* graph) {
+    int boxes = 0;
+    for (Agraph_t* sub = agfstsubg(graph); sub != nullptr; sub = agnxtsubg(sub))
+        boxes += (std::string(agnameof(sub)).compare(0, 7, "cluster") == 0) + boxesIn(sub);
+    return boxes;
+}
+
 }  // namespace
+
+LayoutSize layoutSizeOf(Agraph_t* graph) {
+    return {boxesIn(graph), agnnodes(graph) + agnedges(graph)};
+}
+
+// Where dot's time crosses a few seconds, and a few minutes, on the machines this is built on
+// (docs/layout-times.md has the measurements and the command that gives them).
+LayoutEffort effortOf(LayoutSize size) {
+    constexpr int slowBoxes = 500, slowNodesAndEdges = 9000;
+    constexpr int tooManyBoxes = 1200, tooManyNodesAndEdges = 40000;
+    if (size.boxes > tooManyBoxes || size.nodesAndEdges > tooManyNodesAndEdges)
+        return LayoutEffort::tooLarge;
+    if (size.boxes > slowBoxes || size.nodesAndEdges > slowNodesAndEdges)
+        return LayoutEffort::slow;
+    return LayoutEffort::quick;
+}
 
 std::optional<Format> formatNamed(const std::string& name) {
     for (const FormatName& entry : formatNames)

@@ -31,6 +31,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How long a layout will take dot, known before it starts. Its time grows faster than the
+// picture: with the number of boxes, and with the nodes and edges.
+struct LayoutSize {
+    int boxes;
+    int nodesAndEdges;
+};
+enum class LayoutEffort { quick, slow, tooLarge };
+LayoutSize layoutSizeOf(Agraph_t* graph);
+LayoutEffort effortOf(LayoutSize size);
+
 // A bitmap is never wider or taller than this many pixels: larger ones are drawn at a lower
 // resolution, since common image tools refuse to open them.
 constexpr double maxBitmapPixels = 16384;

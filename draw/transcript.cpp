@@ -374,8 +374,9 @@ private:
 
     // A problem with the line just read, or with the end of the transcript there.
     [[noreturn]] void fail(const std::string& problem) const {
+        const bool isEarlyEnd = atEnd && problem.compare(0, 8, "expected") == 0;
         throw TranscriptError(source.lineNumber(),
-                              atEnd ? "the transcript ends early: " + problem : problem);
+                              isEarlyEnd ? "the transcript ends early: " + problem : problem);
     }
 
     LineSource source;

@@ -1,98 +1,22 @@
 // scc-draw: its reading of transcripts, its answers to bad input and bad options, and the SVG it
 // renders for random runs of scc, read back with a real XML parser.
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
+#include <chrono>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "draw_run.h"
 #include "transcript.h"
-#include "whole_run.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string caseOutput(const std::string& name) {
-    return readFile(std::string(SCC_CASES) + "/" + name + ".out");
-}
-
-struct DrawRun {
-    int exitStatus = -1;
-    std::string output;
-    std::string errors;
-};
-
-// Runs scc-draw with `arguments`, `input` on its standard input, and its standard output to
-// `outputPath` (kept in the result unless it is /dev/full).
-DrawRun runDraw(const std::vector<std::string>& arguments, const std::string& input,
-                const std::string& outputPath = "") {
-    TemporaryFile in, out, errors;
-    std::ofstream(in.name(), std::ios::binary) << input;
-    const std::string stdoutPath = outputPath.empty() ? out.name() : outputPath;
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv{const_cast<char*>(SCC_DRAW)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        dup2(open(in.name(), O_RDONLY), STDIN_FILENO);
-        dup2(open(stdoutPath.c_str(), O_WRONLY | O_TRUNC), STDOUT_FILENO);
-        dup2(open(errors.name(), O_WRONLY | O_TRUNC), STDERR_FILENO);
-        execv(SCC_DRAW, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    DrawRun run;
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (outputPath.empty())
-        run.output = readFile(out.name());
-    run.errors = readFile(errors.name());
-    return run;
-}
-
-// A folder of its own for a test's output files, removed with what is left in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder() { mkdtemp(path); }
-    ~TemporaryFolder() {
-        for (const std::string& name : entries())
-            unlink((std::string(path) + "/" + name).c_str());
-        rmdir(path);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    std::string file(const std::string& name) const { return std::string(path) + "/" + name; }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        DIR* const folder = opendir(path);
-        for (dirent* entry; folder != nullptr && (entry = readdir(folder)) != nullptr;)
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        if (folder != nullptr)
-            closedir(folder);
-        return names;
-    }
-
-private:
-    char path[32] = "/tmp/scc-draw-XXXXXX";
-};
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -132,44 +56,103 @@ TEST(TranscriptReader, TakesTheLastPrintoutPastRetriesAndRefusals) {
     EXPECT_EQ(noPairs.componentOf, (std::vector<int>{3, 2, 1, 0}));
 }
 
+// What copies and editors do to a transcript: trailing blanks taken off (the banner, the prompts
+// and every adjacency list end in one), CRLF line ends, a last line break lost or doubled.
+TEST(TranscriptReader, ReadsACopyAsTheTranscriptItWas) {
+    const std::string original = caseOutput("refused_pairs");
+    const RecordedRun expected = readTranscript(original);
+    const auto eachLine = [&](const std::function<std::string(const std::string&)>& change) {
+        std::string text;
+        for (const std::string& line : linesOf(original))
+            text += change(line);
+        return text;
+    };
+    const std::string copies[] = {
+        eachLine([](const std::string& line) {
+            return line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+        }),
+        eachLine([](const std::string& line) { return line + "\r\n"; }),
+        eachLine([](const std::string& line) {
+            return line.substr(0, line.find_last_not_of(' ') + 1) + "\r\n";
+        }),
+        original.substr(0, original.size() - 1),
+        original + "\n\n",
+    };
+    for (const std::string& copy : copies) {
+        const RecordedRun run = readTranscript(copy);
+        EXPECT_EQ(run.lists, expected.lists);
+        EXPECT_EQ(run.componentOf, expected.componentOf);
+    }
+}
+
+// Every refusal names the first line that scc could not have written and what it would have
+// written there; a report or trace that contradicts the edges of the last printout is refused,
+// since its picture would be wrong.
 TEST(BadInput, GetsOneLineNamingTheProblemAndLeavesNoPicture) {
     struct Case {
         const char* what;
         std::string input;
         std::string problem;
     };
+    const std::string reportOrder =
+        ": the components of the last printout, numbered in the order the second pass finds them";
+    const std::string latestUnplaced = ": the latest-finished vertex not yet in a component is ";
     const Case cases[] = {
         {"not a transcript", "hello\n",
          "line 1: not a transcript of scc: it does not begin with scc's banner"},
-        {"nothing at all", "", "line 1: not a transcript of scc: it does not begin with scc's banner"},
+        {"nothing at all", "",
+         "line 1: not a transcript of scc: it does not begin with scc's banner"},
+        {"binary bytes without a line break", std::string(100000, '\0'),
+         "line 1: not a transcript of scc: the line is longer than any that scc writes here"},
         {"no line with the ids",
          editedWorkedRun([](auto& lines) { lines[1] = " How many nodes do you want in your graph(ex: 10)? "; }),
          "line 2: not a transcript of scc: no line names the valid vertex ids"},
         {"a negative node count", caseOutput("negative_node_count"),
          "line 2: the run was given a negative node count and has no graph"},
+        {"a run that ran out of memory",
+         editedWorkedRun([](auto& lines) { lines.resize(26); lines.push_back("Out of memory. Abort."); }),
+         "line 27: the run ran out of memory before its report"},
         {"cut before the report", editedWorkedRun([](auto& lines) { lines.resize(35); }),
-         "line 35: the transcript ends before its component report"},
+         "line 36: the transcript ends early: expected an empty line"},
         {"cut inside the report", editedWorkedRun([](auto& lines) { lines.resize(42); }),
-         "line 42: the transcript ends inside the component report"},
-        {"a vertex missing from the report",
-         editedWorkedRun([](auto& lines) { lines.erase(lines.begin() + 41); }),
-         "line 42: expected the component of vertex 1"},
-        {"a component number out of range", editedWorkedRun([](auto& lines) { lines[42] = "2 : 5"; }),
-         "line 43: component 5 of vertex 2 is outside 0 to 1"},
-        {"a count that the report does not fill",
-         editedWorkedRun([](auto& lines) { lines[37].replace(15, 1, "3"); }),
-         "line 40: component 2 has no vertex"},
-        {"a vertex out of range in a trace line",
-         editedWorkedRun([](auto& lines) { lines[29] = "dfsSCC() pushing 3 onto stack"; }),
-         "line 30: vertex 3 is outside 0 to 2"},
+         "line 43: the transcript ends early: expected \"2 : 0\"" + reportOrder},
+        {"a printout heading deleted", editedWorkedRun([](auto& lines) { lines.erase(lines.begin() + 17); }),
+         "line 18: expected \"Adjacencies: All Vertices and their respective adj lists:\" or "
+         "\"Ready to perform topological sort\""},
         {"a list that cannot be read", editedWorkedRun([](auto& lines) { lines[19] = "1-> 0, x, "; }),
          "line 20: the adjacency list of vertex 1 cannot be read"},
+        {"a list naming a vertex outside the graph",
+         editedWorkedRun([](auto& lines) { lines[19] = "1-> 0, 3, "; }), "line 20: vertex 3 is outside 0 to 2"},
+        {"a finish line moved", editedWorkedRun([](auto& lines) { std::swap(lines[28], lines[29]); }),
+         "line 29: expected \"dfsSCC() pushing 1 onto stack\": the first pass, replayed on the reversed "
+         "graph of the last printout, finishes vertex 1 here"},
+        {"a vertex finished twice, none missing",
+         editedWorkedRun([](auto& lines) { lines.insert(lines.begin() + 31, "dfsSCC() pushing 2 onto stack"); }),
+         "line 32: expected an empty line"},
+        {"two second-pass lines swapped", editedWorkedRun([](auto& lines) { std::swap(lines[33], lines[34]); }),
+         "line 34: expected \"constructor phase 2:  getting reading to call dfs on vid = 2\"" +
+             latestUnplaced + "2"},
         {"a second pass that misses a component",
          editedWorkedRun([](auto& lines) { lines.erase(lines.begin() + 34); }),
-         "the second pass starts 1 searches for 2 components"},
-        {"a first pass that finishes a vertex twice",
-         editedWorkedRun([](auto& lines) { lines[30] = "dfsSCC() pushing 1 onto stack"; }),
-         "the first pass does not finish every vertex exactly once"},
+         "line 35: expected \"constructor phase 2:  getting reading to call dfs on vid = 0\"" +
+             latestUnplaced + "0"},
+        {"a count that the edges do not give",
+         editedWorkedRun([](auto& lines) { lines[37].replace(15, 1, "3"); }),
+         "line 38: expected \"This graph has 2 separate components, (each one is numbered, and is "
+         "strongly-connected).\": the graph of the last printout has 2 strongly connected components"},
+        {"a vertex missing from the report",
+         editedWorkedRun([](auto& lines) { lines.erase(lines.begin() + 41); }),
+         "line 42: expected \"1 : 1\"" + reportOrder},
+        {"a component number equal to the count", editedWorkedRun([](auto& lines) { lines[42] = "2 : 2"; }),
+         "line 43: expected \"2 : 0\"" + reportOrder},
+        // The edge 1 -> 2 would lead from component 0 up to component 1.
+        {"a report whose edge leads to a higher number",
+         editedWorkedRun([](auto& lines) { lines[40] = "0 : 0"; lines[41] = "1 : 0"; lines[42] = "2 : 1"; }),
+         "line 41: expected \"0 : 1\"" + reportOrder},
+        {"two vertices of one component apart",
+         editedWorkedRun([](auto& lines) { lines[40] = "0 : 0"; }), "line 41: expected \"0 : 1\"" + reportOrder},
+        {"more after the report", caseOutput("worked_run") + "0 : 1\n",
+         "line 44: the transcript goes on after its component report"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,6 +162,38 @@ TEST(BadInput, GetsOneLineNamingTheProblemAndLeavesNoPicture) {
         EXPECT_EQ(run.errors, "scc-draw: standard input: " + c.problem + "\n");
         EXPECT_EQ(folder.entries(), std::vector<std::string>());
     }
+}
+
+// The largest graph the reader takes, whose DOT is written within seconds, and one vertex more.
+TEST(BadInput, ALargerGraphThanTheLargestDrawnIsRefusedAtItsNodeCount) {
+    const auto noEdges = [](int vertices) {
+        return runProgram(std::to_string(vertices) + "\n-1 -1\n").output;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const DrawRun largest = runDraw({"-T", "dot"}, noEdges(maxDrawnVertices));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(largest.exitStatus, 0) << largest.errors;
+    EXPECT_NE(largest.output.find("cluster_99999"), std::string::npos);
+
+    const DrawRun tooLarge = runDraw({"-T", "dot"}, noEdges(maxDrawnVertices + 1));
+    EXPECT_EQ(tooLarge.exitStatus, 1);
+    EXPECT_EQ(tooLarge.errors,
+              "scc-draw: standard input: line 2: a graph of 100001 vertices is too large to draw\n");
+}
+
+// An input that is no transcript ends at once, whatever it would go on to hold.
+TEST(BadInput, ADirectoryOrAnEndlessDeviceEndsAtOnce) {
+    TemporaryFolder folder;
+    const DrawRun directory = runDraw({"-T", "svg", folder.name()}, "");
+    EXPECT_EQ(directory.exitStatus, 1);
+    EXPECT_EQ(directory.errors, "scc-draw: cannot read " + folder.name() + ": Is a directory\n");
+
+    const auto start = std::chrono::steady_clock::now();
+    const DrawRun zeros = runDraw({"-T", "svg", "/dev/zero"}, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(zeros.exitStatus, 1);
+    EXPECT_EQ(zeros.errors, "scc-draw: /dev/zero: line 1: not a transcript of scc: the line is "
+                            "longer than any that scc writes here\n");
 }
 
 TEST(BadCommand, GetsOneLineAndNoPicture) {
@@ -196,6 +211,8 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
         {{"/no/such/transcript"}, "cannot read /no/such/transcript: No such file or directory"},
         {{"-o", "/no/such/folder/run.svg"}, "cannot write /no/such/folder/run.svg: No such file or directory"},
         {{"a.txt", "b.txt"}, "one transcript at a time: a.txt and b.txt"},
+        {{"-Gdpi"}, "option -G needs name=value, as in -Gdpi=300"},
+        {{"-N=red"}, "option -N needs name=value, as in -Gdpi=300"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
@@ -207,27 +224,27 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>());
 }
 
-TEST(BadCommand, AnUnwritableStandardOutputIsAFailure) {
-    const DrawRun run = runDraw({"-T", "svg"}, caseOutput("worked_run"), "/dev/full");
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.errors, "scc-draw: cannot write to standard output: No space left on device\n");
+TEST(BadCommand, AnUnwritableStandardOutputIsAFailureInEveryFormat) {
+    for (const char* format : {"dot", "svg", "png", "pdf"}) {
+        SCOPED_TRACE(format);
+        DrawSetting toFull;
+        toFull.standardOutput = "/dev/full";
+        const DrawRun run = runDraw({"-T", format}, caseOutput("worked_run"), toFull);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.errors, "scc-draw: cannot write to standard output: No space left on device\n");
+    }
 }
 
-TEST(Command, HelpPrintsTheUsage) {
-    const DrawRun run = runDraw({"--help"}, "");
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output.compare(0, 16, "usage: scc-draw "), 0) << run.output;
-    EXPECT_EQ(run.errors, "");
-}
-
-TEST(Command, TakesTheFormatFromTheFileNameAndReplacesAPictureWhole) {
-    TemporaryFolder folder;
-    const std::string picture = folder.file("run.png");
-    std::ofstream(picture) << "an older picture";
-    const DrawRun run = runDraw({"-o", picture}, caseOutput("worked_run"));
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(readFile(picture).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.png"});
+TEST(Command, HelpPrintsTheUsageAndVersionOneLine) {
+    for (const char* help : {"-h", "--help"}) {
+        const DrawRun run = runDraw({help}, "");
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.output.compare(0, 16, "usage: scc-draw "), 0) << run.output;
+        EXPECT_EQ(run.errors, "");
+    }
+    const DrawRun version = runDraw({"--version"}, "");
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.output, "scc-draw " SCC_VERSION "\n");
 }
 
 // The elements <g class="..."> of an SVG document, counted by class.
@@ -274,9 +291,84 @@ TEST(Rendering, EveryRandomRunGivesAnSvgWithANodePerVertexAndABoxPerComponent) {
         SvgGroups groups;
         countGroups(xmlDocGetRootElement(svg), groups);
         xmlFreeDoc(svg);
-        EXPECT_EQ(groups.nodes, n);
+        // One node more: the key, or the note that there is nothing to draw.
+        EXPECT_EQ(groups.nodes, n + 1);
         EXPECT_EQ(groups.clusters, report.componentCount);
+        EXPECT_EQ(draw.errors, "");
     }
+}
+
+// Twelve components, more than the palette's eight colours: every box gets a colour Graphviz
+// knows, or it would say so on standard error.
+TEST(Rendering, EveryBoxGetsAColourOfThePalettePastItsEighth) {
+    const DrawRun run = runDraw({"-T", "svg"}, runProgram("12\n-1 -1\n").output);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_NE(run.output.find("component 11"), std::string::npos);
+}
+
+// Two edges from one component to another are one edge of the map.
+TEST(Rendering, TheMapJoinsTwoComponentsOnce) {
+    const DrawRun run =
+        runDraw({"-T", "dot", "--map"}, runProgram("4\n0 1\n1 0\n2 3\n3 2\n0 2\n1 3\n-1 -1\n").output);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    std::size_t edges = 0;
+    for (std::size_t at = run.output.find("->"); at != std::string::npos; at = run.output.find("->", at + 2))
+        ++edges;
+    EXPECT_EQ(edges, 1u) << run.output;
+}
+
+// A PNG's size, from its IHDR chunk.
+struct PngSize {
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+unsigned bigEndian(const std::string& bytes, std::size_t at) {
+    unsigned value = 0;
+    for (std::size_t i = at; i < at + 4 && i < bytes.size(); ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+PngSize pngSizeOf(const std::string& png) {
+    if (png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || png.compare(12, 4, "IHDR") != 0)
+        return {};
+    return {bigEndian(png, 16), bigEndian(png, 20)};
+}
+
+// The width of an SVG picture in points, which are 1/72 inch.
+double svgWidthInPoints(const std::string& svg) {
+    const std::size_t at = svg.find("<svg width=\"");
+    return at == std::string::npos ? 0 : std::stod(svg.substr(at + 12));
+}
+
+// The size read back from the file: at 144 dpi a PNG has two pixels per point of the picture.
+TEST(Rendering, APngComesAt144DpiOrAsDotsOwnDpiSays) {
+    const std::string transcript = caseOutput("worked_run");
+    const double points = svgWidthInPoints(runDraw({"-T", "svg", "--no-key"}, transcript).output);
+    ASSERT_GT(points, 50);
+    const DrawRun standard = runDraw({"-T", "png", "--no-key"}, transcript);
+    ASSERT_EQ(standard.exitStatus, 0) << standard.errors;
+    EXPECT_NEAR(pngSizeOf(standard.output).width, 2 * points, 3);
+    EXPECT_EQ(standard.errors, "");
+    // dot's -G comes after the program's own attributes.
+    const DrawRun sharper = runDraw({"-T", "png", "--no-key", "-Gdpi=288"}, transcript);
+    EXPECT_NEAR(pngSizeOf(sharper.output).width, 4 * points, 5);
+}
+
+// A chain of 90 components is a tall, narrow picture: over 16,384 pixels at 144 dpi.
+TEST(Rendering, APngPastTheLargestSizeIsDrawnAtALowerResolutionAndSaysSo) {
+    std::string input = "90\n";
+    for (int v = 1; v < 90; ++v)
+        input += std::to_string(v) + " " + std::to_string(v - 1) + "\n";
+    const DrawRun run = runDraw({"-T", "png"}, runProgram(input + "-1 -1\n").output);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const PngSize size = pngSizeOf(run.output);
+    EXPECT_LE(size.height, 16384u);
+    EXPECT_GT(size.height, 16000u);
+    EXPECT_EQ(run.errors.rfind("scc-draw: the picture would be ", 0), 0u) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/bin/sh
-# A random run of 2,000 vertices, its transcript six million lines long, drawn as SVG without
-# error. Graphviz's layout takes a minute or two of it.
+# A random run of 2,000 vertices, its transcript six million lines long: its picture would take
+# dot many minutes and gigabytes, so it is refused at once, pointing to --map, which draws it.
 # Usage: draw_large_run.sh GENERATE_INPUT SCC SCC_DRAW
 set -eu
 generate=$1
@@ -9,5 +9,12 @@ draw=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$generate" random 2000 3000 5 | "$scc" > "$work/run.txt"
-"$draw" -o "$work/run.svg" "$work/run.txt"
-grep -q '</svg>' "$work/run.svg"
+if "$draw" -o "$work/run.svg" "$work/run.txt" 2> "$work/errors"; then
+    echo "the picture was not refused"
+    exit 1
+fi
+grep -q '^scc-draw: a picture of .* is too large for dot to lay out in a few minutes; --map draws the components instead$' "$work/errors"
+[ ! -e "$work/run.svg" ] && [ "$(ls "$work")" = "errors
+run.txt" ]
+"$draw" --map -o "$work/map.svg" "$work/run.txt"
+grep -q '</svg>' "$work/map.svg"

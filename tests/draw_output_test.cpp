@@ -1,0 +1,231 @@
+// Where scc-draw writes its picture (-o), for every kind of place a user names, each made fresh in
+// the test's own folder: what the run ends with, what the place is and holds afterwards, and that
+// nothing is left beside it. And a signal in the middle of a long layout.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "draw_run.h"
+
+namespace {
+
+const std::string older = "an older picture\n";
+const std::string svgStart = "<?xml";
+
+bool isRoot() {
+    return geteuid() == 0;
+}
+
+mode_t typeOf(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+mode_t permissionsOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode) {
+    std::ofstream(path, std::ios::binary) << text;
+    chmod(path.c_str(), mode);
+}
+
+struct Target {
+    const char* what;
+    // Makes the place in `folder` and gives the name to pass to -o.
+    std::function<std::string(const TemporaryFolder& folder)> make;
+    DrawSetting setting;
+    int status;
+    std::string errors;  // with NAME for the name given to -o
+    // Checks the place afterwards.
+    std::function<void(const TemporaryFolder& folder, const DrawRun& run)> check;
+    std::vector<std::string> entriesAfter;
+    bool needsRoot = false;
+};
+
+std::string withName(std::string text, const std::string& name) {
+    const std::size_t at = text.find("NAME");
+    return at == std::string::npos ? text : text.replace(at, 4, name);
+}
+
+TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
+    DrawSetting asNobody;
+    asNobody.asNobody = true;
+    const Target targets[] = {
+        {"a new name, under umask 022",
+         [](const TemporaryFolder& f) { return f.file("run.svg"); }, {}, 0, "",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(readFile(f.file("run.svg")).compare(0, 5, svgStart), 0);
+             EXPECT_EQ(permissionsOf(f.file("run.svg")), 0644u);
+         },
+         {"run.svg"}},
+        {"a regular file, which keeps its mode",
+         [](const TemporaryFolder& f) {
+             writeFile(f.file("run.svg"), older, 0640);
+             return f.file("run.svg");
+         },
+         {}, 0, "",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(readFile(f.file("run.svg")).compare(0, 5, svgStart), 0);
+             EXPECT_EQ(permissionsOf(f.file("run.svg")), 0640u);
+         },
+         {"run.svg"}},
+        {"a name with a dot in its folder, the format from its ending",
+         [](const TemporaryFolder&) { return "./run.png"; },
+         {}, 0, "",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(readFile(f.file("run.png")).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+         },
+         {"run.png"}},
+        {"a file read-only for an unprivileged user, who may not replace it",
+         [](const TemporaryFolder& f) {
+             chmod(f.name().c_str(), 0777);
+             writeFile(f.file("run.svg"), older, 0444);
+             return f.file("run.svg");
+         },
+         asNobody, 1, "scc-draw: cannot write NAME: Permission denied\n",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(readFile(f.file("run.svg")), older);
+             EXPECT_EQ(permissionsOf(f.file("run.svg")), 0444u);
+         },
+         {"run.svg"}, true},
+        {"/dev/null and /dev/stdout for an unprivileged user",
+         [](const TemporaryFolder&) { return "/dev/stdout"; }, asNobody, 0, "",
+         [](const TemporaryFolder&, const DrawRun& run) {
+             EXPECT_EQ(run.output.compare(0, 5, svgStart), 0);
+         },
+         {}, true},
+        {"a symbolic link, which stays, the file it names replaced",
+         [](const TemporaryFolder& f) {
+             writeFile(f.file("picture.svg"), older, 0644);
+             symlink("picture.svg", f.file("run.svg").c_str());
+             return f.file("run.svg");
+         },
+         {}, 0, "",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(typeOf(f.file("run.svg")), static_cast<mode_t>(S_IFLNK));
+             EXPECT_EQ(readFile(f.file("picture.svg")).compare(0, 5, svgStart), 0);
+         },
+         {"picture.svg", "run.svg"}},
+        {"a dangling symbolic link, the file it names made",
+         [](const TemporaryFolder& f) {
+             symlink("picture.svg", f.file("run.svg").c_str());
+             return f.file("run.svg");
+         },
+         {}, 0, "",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(typeOf(f.file("run.svg")), static_cast<mode_t>(S_IFLNK));
+             EXPECT_EQ(readFile(f.file("picture.svg")).compare(0, 5, svgStart), 0);
+         },
+         {"picture.svg", "run.svg"}},
+        {"a character device that takes anything, written straight through",
+         [](const TemporaryFolder& f) {
+             mknod(f.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3));
+             return f.file("null");
+         },
+         {}, 0, "",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(typeOf(f.file("null")), static_cast<mode_t>(S_IFCHR));
+         },
+         {"null"}, true},
+        {"a character device that is always full",
+         [](const TemporaryFolder& f) {
+             mknod(f.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7));
+             return f.file("full");
+         },
+         {}, 1, "scc-draw: cannot write NAME: No space left on device\n",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(typeOf(f.file("full")), static_cast<mode_t>(S_IFCHR));
+         },
+         {"full"}, true},
+        {"a directory",
+         [](const TemporaryFolder& f) {
+             mkdir(f.file("pictures").c_str(), 0755);
+             return f.file("pictures");
+         },
+         {}, 1, "scc-draw: cannot write NAME: Is a directory\n",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(typeOf(f.file("pictures")), static_cast<mode_t>(S_IFDIR));
+         },
+         {"pictures"}},
+        {"a missing folder",
+         [](const TemporaryFolder& f) { return f.file("missing/run.svg"); }, {}, 1,
+         "scc-draw: cannot write NAME: No such file or directory\n",
+         [](const TemporaryFolder&, const DrawRun&) {}, {}},
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.what);
+        if (target.needsRoot && !isRoot()) {
+            std::cout << "not tried without root: " << target.what << '\n';
+            continue;
+        }
+        TemporaryFolder folder;
+        const std::string name = target.make(folder);
+        DrawSetting setting = target.setting;
+        setting.folder = folder.name();
+        const std::vector<std::string> format =
+            name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{"-T", "svg"};
+        std::vector<std::string> arguments = format;
+        arguments.insert(arguments.end(), {"-o", name});
+        const DrawRun run = runDraw(arguments, caseOutput("worked_run"), setting);
+        EXPECT_EQ(run.exitStatus, target.status);
+        EXPECT_EQ(run.errors, withName(target.errors, name));
+        target.check(folder, run);
+        std::vector<std::string> entries = folder.entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, target.entriesAfter);
+    }
+}
+
+// A FIFO with a reader on its other end gets the picture as it is written, and stays a FIFO.
+TEST(OutputTarget, AFifoIsWrittenStraightThrough) {
+    TemporaryFolder folder;
+    const std::string fifo = folder.file("run.svg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] { received = readFile(fifo); });
+    const DrawRun run = runDraw({"-o", fifo}, caseOutput("worked_run"));
+    reader.join();
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(received.compare(0, 5, svgStart), 0);
+    EXPECT_EQ(typeOf(fifo), static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.svg"});
+}
+
+// A layout long enough to interrupt: 900 isolated vertices, each a box of its own, take dot
+// seconds. The signal removes the temporary and ends the program as it would have ended it.
+TEST(OutputTarget, ASignalDuringTheLayoutLeavesNothingBehind) {
+    const std::string transcript = runProgram("900\n-1 -1\n").output;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TemporaryFolder folder;
+        TemporaryFile in, out, errors;
+        std::ofstream(in.name(), std::ios::binary) << transcript;
+        const pid_t child =
+            startDraw({"-o", folder.file("run.svg")}, in.name(), out.name(), errors.name(), {});
+        // Until the temporary is there, which is before the layout starts.
+        for (int wait = 0; wait < 500 && folder.entries().empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(folder.entries().size(), 1u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(child, signal);
+        DrawRun run;
+        waitForDraw(child, run);
+        EXPECT_EQ(run.signal, signal);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>());
+    }
+}
+
+}  // namespace

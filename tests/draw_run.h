@@ -1,0 +1,132 @@
+// scc-draw run beside the test, as a user would run it: its arguments, its standard input, where
+// its standard output goes, its folder, its umask and its user, under a watchdog that ends it
+// after a minute.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "whole_run.h"
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline std::string caseOutput(const std::string& name) {
+    return readFile(std::string(SCC_CASES) + "/" + name + ".out");
+}
+
+struct DrawRun {
+    int exitStatus = -1;  // -1 when it did not exit by itself
+    int signal = 0;       // the signal that ended it, if one did
+    std::string output;
+    std::string errors;
+};
+
+struct DrawSetting {
+    std::string standardOutput;  // a file to send standard output to, kept there
+    std::string folder;          // the folder to run in
+    mode_t umask = 022;
+    bool asNobody = false;  // run as the unprivileged user nobody, through setpriv
+};
+
+// Starts scc-draw with `arguments` and `input` on its standard input; the caller waits for it.
+inline pid_t startDraw(const std::vector<std::string>& arguments, const std::string& inputPath,
+                       const std::string& outputPath, const std::string& errorsPath,
+                       const DrawSetting& setting) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<std::string> command;
+        if (setting.asNobody)
+            command = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        command.push_back(SCC_DRAW);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : command)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        dup2(open(inputPath.c_str(), O_RDONLY), STDIN_FILENO);
+        dup2(open(outputPath.c_str(), O_WRONLY | O_TRUNC), STDOUT_FILENO);
+        dup2(open(errorsPath.c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
+        if (!setting.folder.empty() && chdir(setting.folder.c_str()) != 0)
+            _exit(126);
+        umask(setting.umask);
+        alarm(60);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+inline void waitForDraw(pid_t child, DrawRun& run) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// Runs scc-draw to its end; its standard output is kept in the result unless `setting` sends it
+// elsewhere.
+inline DrawRun runDraw(const std::vector<std::string>& arguments, const std::string& input,
+                       const DrawSetting& setting = {}) {
+    TemporaryFile in, out, errors;
+    std::ofstream(in.name(), std::ios::binary) << input;
+    chmod(errors.name(), 0666);
+    chmod(out.name(), 0666);
+    chmod(in.name(), 0644);
+    const std::string outputPath = setting.standardOutput.empty() ? out.name() : setting.standardOutput;
+    DrawRun run;
+    waitForDraw(startDraw(arguments, in.name(), outputPath, errors.name(), setting), run);
+    if (setting.standardOutput.empty())
+        run.output = readFile(out.name());
+    run.errors = readFile(errors.name());
+    return run;
+}
+
+// A folder of its own for a test's files, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder() { mkdtemp(path); }
+    ~TemporaryFolder() { removeAll(path); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    std::string name() const { return path; }
+    std::string file(const std::string& entry) const { return std::string(path) + "/" + entry; }
+    std::vector<std::string> entries() const { return entriesOf(path); }
+
+private:
+    static std::vector<std::string> entriesOf(const std::string& folder) {
+        std::vector<std::string> names;
+        DIR* const listing = opendir(folder.c_str());
+        for (dirent* entry; listing != nullptr && (entry = readdir(listing)) != nullptr;)
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        if (listing != nullptr)
+            closedir(listing);
+        return names;
+    }
+    static void removeAll(const std::string& folder) {
+        for (const std::string& name : entriesOf(folder)) {
+            const std::string entry = folder + "/" + name;
+            struct stat status {};
+            if (lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+                removeAll(entry);
+            else
+                unlink(entry.c_str());
+        }
+        rmdir(folder.c_str());
+    }
+
+    char path[32] = "/tmp/scc-draw-XXXXXX";
+};
