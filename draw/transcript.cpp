@@ -13,12 +13,11 @@ const std::string_view banner = "Directed Graphs - Strongly Connnected Component
 const std::string_view nodeCountLine =
     " How many nodes do you want in your graph(ex: 10)? NOTE: All vertex IDs must be from zero "
     "to # (inclusive)";
-const std::string_view negativeCount = "The number of nodes cannot be negative. Abort.";
 const std::string_view outOfMemory = "Out of memory. Abort.";
 const std::string_view instructions =
     "Enter pairs of ids, or any negative pair of values when done entering pairs";
-const std::string_view edgePromptStart = "Enter 2 vertex IDs (an edge pair), each between 0 and ";
-const std::string_view edgePromptEnd = " (separated by a space, then return): ";
+const std::string_view edgePrompt =
+    "Enter 2 vertex IDs (an edge pair), each between 0 and # (separated by a space, then return): ";
 const std::string_view retryMessage = "That's not an integer - please try again: ";
 const std::string_view refusals[] = {
     "AddEdge: edge #, #is out of bounds 0, #. Abort.",
@@ -255,15 +254,13 @@ private:
     // Pairs until the transition line: each an edge prompt, perhaps retries and a refusal on
     // the same line, and an adjacency printout, of which only the last counts.
     void readEntryPhase() {
-        const std::string edgePrompt =
-            std::string(edgePromptStart) + std::to_string(run.vertexCount - 1) +
-            std::string(edgePromptEnd);
+        const std::string prompt = filled(edgePrompt, {run.vertexCount - 1});
         for (;;) {
             expect("");
             next(retryMessage);
             std::string_view rest = line;
-            if (!takePiece(rest, edgePrompt))
-                fail("expected the edge prompt " + quoted(edgePrompt));
+            if (!takePiece(rest, prompt))
+                fail("expected the edge prompt " + quoted(prompt));
             while (takePiece(rest, retryMessage)) {
             }
             if (!rest.empty()) {

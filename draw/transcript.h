@@ -18,17 +18,11 @@ struct RecordedRun {
     int componentCount = 0;
 };
 
-// A transcript that cannot be read as a complete run. `line` is the 1-based line the problem was
-// found on, or 0 where it concerns the transcript as a whole.
+// A transcript that cannot be read as a complete run, at its 1-based line `line`.
 class TranscriptError : public std::runtime_error {
 public:
     TranscriptError(int line, const std::string& problem)
-        : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + problem : problem),
-          lineNumber(line) {}
-    int line() const { return lineNumber; }
-
-private:
-    int lineNumber;
+        : std::runtime_error("line " + std::to_string(line) + ": " + problem) {}
 };
 
 // The largest graph whose transcript is read: larger ones are no picture anyone could read.

@@ -40,15 +40,29 @@ void writeFile(const std::string& path, const std::string& text, mode_t mode) {
     chmod(path.c_str(), mode);
 }
 
+using Maker = std::function<std::string(const TemporaryFolder& folder)>;
+using Check = std::function<void(const TemporaryFolder& folder, const DrawRun& run)>;
+
+// A character device in the folder, like the machine's /dev/null (minor 3) or /dev/full (7).
+Maker characterDevice(const char* name, unsigned minor) {
+    return [=](const TemporaryFolder& f) {
+        mknod(f.file(name).c_str(), S_IFCHR | 0666, makedev(1, minor));
+        return f.file(name);
+    };
+}
+
+// The entry `name` is still of `type` afterwards.
+Check staysA(mode_t type, const char* name) {
+    return [=](const TemporaryFolder& f, const DrawRun&) { EXPECT_EQ(typeOf(f.file(name)), type); };
+}
+
 struct Target {
     const char* what;
-    // Makes the place in `folder` and gives the name to pass to -o.
-    std::function<std::string(const TemporaryFolder& folder)> make;
+    Maker make;  // makes the place in the folder and gives the name to pass to -o
     DrawSetting setting;
     int status;
     std::string errors;  // with NAME for the name given to -o
-    // Checks the place afterwards.
-    std::function<void(const TemporaryFolder& folder, const DrawRun& run)> check;
+    Check check;  // looks at the place afterwards
     std::vector<std::string> entriesAfter;
     bool needsRoot = false;
 };
@@ -129,34 +143,16 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
          },
          {"picture.svg", "run.svg"}},
         {"a character device that takes anything, written straight through",
-         [](const TemporaryFolder& f) {
-             mknod(f.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3));
-             return f.file("null");
-         },
-         {}, 0, "",
-         [](const TemporaryFolder& f, const DrawRun&) {
-             EXPECT_EQ(typeOf(f.file("null")), static_cast<mode_t>(S_IFCHR));
-         },
-         {"null"}, true},
-        {"a character device that is always full",
-         [](const TemporaryFolder& f) {
-             mknod(f.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7));
-             return f.file("full");
-         },
-         {}, 1, "scc-draw: cannot write NAME: No space left on device\n",
-         [](const TemporaryFolder& f, const DrawRun&) {
-             EXPECT_EQ(typeOf(f.file("full")), static_cast<mode_t>(S_IFCHR));
-         },
+         characterDevice("null", 3), {}, 0, "", staysA(S_IFCHR, "null"), {"null"}, true},
+        {"a character device that is always full", characterDevice("full", 7), {}, 1,
+         "scc-draw: cannot write NAME: No space left on device\n", staysA(S_IFCHR, "full"),
          {"full"}, true},
         {"a directory",
          [](const TemporaryFolder& f) {
              mkdir(f.file("pictures").c_str(), 0755);
              return f.file("pictures");
          },
-         {}, 1, "scc-draw: cannot write NAME: Is a directory\n",
-         [](const TemporaryFolder& f, const DrawRun&) {
-             EXPECT_EQ(typeOf(f.file("pictures")), static_cast<mode_t>(S_IFDIR));
-         },
+         {}, 1, "scc-draw: cannot write NAME: Is a directory\n", staysA(S_IFDIR, "pictures"),
          {"pictures"}},
         {"a missing folder",
          [](const TemporaryFolder& f) { return f.file("missing/run.svg"); }, {}, 1,
