@@ -3,6 +3,7 @@
 #include <graphviz/gvc.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -99,6 +100,35 @@ std::string dotText(Agraph_t* graph) {
     return std::string(text, size);
 }
 
+// The CRC-32 that closes a PNG chunk, over its type and data.
+std::uint32_t pngChunkCrc(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+    }
+    return crc ^ 0xFFFFFFFFU;
+}
+
+std::string bigEndian(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+// The PNG with its resolution recorded (a pHYs chunk after the header), so that it prints at
+// the size it was drawn for: cairo records none, and viewers then take 72 or 96 dpi.
+std::string withResolution(std::string png, double dpi) {
+    constexpr std::size_t headerEnd = 8 + 4 + 4 + 13 + 4;  // signature, then IHDR whole
+    if (png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || png.size() < headerEnd ||
+        png.find("pHYs") != std::string::npos)
+        return png;
+    const std::string pixelsPerMetre = bigEndian(static_cast<std::uint32_t>(std::lround(dpi / 0.0254)));
+    const std::string chunk = "pHYs" + pixelsPerMetre + pixelsPerMetre + '\1';
+    png.insert(headerEnd, bigEndian(9) + chunk + bigEndian(pngChunkCrc(chunk)));
+    return png;
+}
+
 // Lowers the resolution of a laid-out bitmap that would pass maxBitmapPixels on a side.
 void fitBitmap(Agraph_t* graph, std::vector<std::string>& notices) {
     const boxf box = GD_bb(graph);
@@ -184,5 +214,7 @@ std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribu
         failRendering("draw the picture");
     for (std::string& said : linesOfGraphvizSaid())
         notices.push_back("Graphviz: " + said);
+    if (format == Format::png)
+        return withResolution(std::string(data, size), GD_drawing(graph)->dpi);
     return std::string(data, size);
 }

@@ -318,10 +318,11 @@ TEST(Rendering, TheMapJoinsTwoComponentsOnce) {
     EXPECT_EQ(edges, 1u) << run.output;
 }
 
-// A PNG's size, from its IHDR chunk.
+// A PNG's size, from its IHDR chunk, and its resolution, from its pHYs chunk.
 struct PngSize {
     unsigned width = 0;
     unsigned height = 0;
+    unsigned pixelsPerMetre = 0;
 };
 
 unsigned bigEndian(const std::string& bytes, std::size_t at) {
@@ -334,7 +335,9 @@ unsigned bigEndian(const std::string& bytes, std::size_t at) {
 PngSize pngSizeOf(const std::string& png) {
     if (png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || png.compare(12, 4, "IHDR") != 0)
         return {};
-    return {bigEndian(png, 16), bigEndian(png, 20)};
+    const std::size_t physical = png.find("pHYs");
+    const unsigned pixelsPerMetre = physical == std::string::npos ? 0 : bigEndian(png, physical + 4);
+    return {bigEndian(png, 16), bigEndian(png, 20), pixelsPerMetre};
 }
 
 // The width of an SVG picture in points, which are 1/72 inch.
@@ -343,7 +346,8 @@ double svgWidthInPoints(const std::string& svg) {
     return at == std::string::npos ? 0 : std::stod(svg.substr(at + 12));
 }
 
-// The size read back from the file: at 144 dpi a PNG has two pixels per point of the picture.
+// The size and resolution read back from the file: at 144 dpi a PNG has two pixels per point of
+// the picture.
 TEST(Rendering, APngComesAt144DpiOrAsDotsOwnDpiSays) {
     const std::string transcript = caseOutput("worked_run");
     const double points = svgWidthInPoints(runDraw({"-T", "svg", "--no-key"}, transcript).output);
@@ -351,10 +355,12 @@ TEST(Rendering, APngComesAt144DpiOrAsDotsOwnDpiSays) {
     const DrawRun standard = runDraw({"-T", "png", "--no-key"}, transcript);
     ASSERT_EQ(standard.exitStatus, 0) << standard.errors;
     EXPECT_NEAR(pngSizeOf(standard.output).width, 2 * points, 3);
+    EXPECT_EQ(pngSizeOf(standard.output).pixelsPerMetre, 5669u);
     EXPECT_EQ(standard.errors, "");
     // dot's -G comes after the program's own attributes.
     const DrawRun sharper = runDraw({"-T", "png", "--no-key", "-Gdpi=288"}, transcript);
     EXPECT_NEAR(pngSizeOf(sharper.output).width, 4 * points, 5);
+    EXPECT_EQ(pngSizeOf(sharper.output).pixelsPerMetre, 11339u);
 }
 
 // A chain of 90 components is a tall, narrow picture: over 16,384 pixels at 144 dpi.
