@@ -307,6 +307,13 @@ TEST(Rendering, EveryBoxGetsAColourOfThePalettePastItsEighth) {
     EXPECT_NE(run.output.find("component 11"), std::string::npos);
 }
 
+// What Graphviz says reaches the user as the program's own line, never as Graphviz's own.
+TEST(Rendering, GraphvizsWarningsAreThePrograms) {
+    const DrawRun run = runDraw({"-T", "svg", "-Ecolor=nosuchcolour"}, caseOutput("worked_run"));
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.errors, "scc-draw: Graphviz: nosuchcolour is not a known color.\n");
+}
+
 // Two edges from one component to another are one edge of the map.
 TEST(Rendering, TheMapJoinsTwoComponentsOnce) {
     const DrawRun run =
