@@ -94,6 +94,22 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
              EXPECT_EQ(permissionsOf(f.file("run.svg")), 0640u);
          },
          {"run.svg"}},
+        {"another user's file, replaced by root, which keeps its owner and group",
+         [](const TemporaryFolder& f) {
+             writeFile(f.file("run.svg"), older, 0664);
+             EXPECT_EQ(chown(f.file("run.svg").c_str(), 65534, 65534), 0);
+             return f.file("run.svg");
+         },
+         {}, 0, "",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             struct stat status {};
+             ASSERT_EQ(stat(f.file("run.svg").c_str(), &status), 0);
+             EXPECT_EQ(status.st_uid, 65534u);
+             EXPECT_EQ(status.st_gid, 65534u);
+             EXPECT_EQ(status.st_mode & 07777, 0664u);
+             EXPECT_EQ(readFile(f.file("run.svg")).compare(0, 5, svgStart), 0);
+         },
+         {"run.svg"}, true},
         {"a name with a dot in its folder, the format from its ending",
          [](const TemporaryFolder&) { return "./run.png"; },
          {}, 0, "",
