@@ -509,4 +509,81 @@ TEST(DeepSearch, CycleOfAMillionVerticesNestsAMillionSearchesInBothPasses) {
     });
 }
 
+// The text a child writes to its standard output, through a pipe, in the program's own
+// standard output buffer; `write` runs in the child, which then ends.
+std::string writtenThroughAPipe(const std::function<void()>& write) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        StandardOutputBuffer standardOutput;
+        std::cout.rdbuf(&standardOutput);
+        write();
+        std::cout.flush();
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return text;
+}
+
+// The list of the hub of a star of 11,001 vertices is a line of 76 KiB, longer than the output
+// buffer: it must leave whole, after what came before it.
+TEST(StandardOutput, ALineLongerThanItsBufferLeavesWholeThroughAPipe) {
+    constexpr int leaves = 11000;
+    const std::string written = writtenThroughAPipe([] {
+        Graph star(leaves + 1, true);
+        for (int v = 1; v <= leaves; ++v)
+            star.addEdge(0, v);
+        star.printAdj();
+    });
+    std::string expected = "\nAdjacencies: All Vertices and their respective adj lists:\n0-> ";
+    for (int v = 1; v <= leaves; ++v)
+        expected += std::to_string(v) + ", ";
+    expected += "\n";
+    for (int v = 1; v <= leaves; ++v)
+        expected += std::to_string(v) + "-> \n";
+    ASSERT_GT(expected.find("\n1-> "), std::size_t{1} << 16);
+    expectSameText(expected, written);
+}
+
+// The resident memory that reversing a star of a million vertices takes, either way round: the
+// lists that the memory check counts for it, and while it counts them, an in-degree of 4 bytes
+// a vertex, which fits in the place of the first pass's flags and stack, taken after it.
+TEST(MemoryRoom, TheReversedGraphOfAStarTakesNoMoreThanIsCountedForIt) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory is resident too";
+#endif
+    const auto residentBytes = [] {
+        std::istringstream statm(readWholeFile("/proc/self/statm"));
+        std::size_t size = 0, resident = 0;
+        statm >> size >> resident;
+        return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    };
+    constexpr int vertices = 1000000;
+    for (const bool inward : {true, false}) {
+        SCOPED_TRACE(inward ? "every vertex points to the hub" : "the hub points to every vertex");
+        Graph star(vertices, true);
+        for (int v = 1; v < vertices; ++v)
+            inward ? star.addEdge(v, 0) : star.addEdge(0, v);
+        const std::size_t before = residentBytes();
+        const std::unique_ptr<Graph> reversed = star.reverse();
+        const std::size_t taken = residentBytes() - before;
+        const std::size_t inDegrees = vertices * sizeof(std::uint32_t);
+        EXPECT_LE(taken, star.reversalBytes() + inDegrees + (std::size_t{1} << 20));
+        EXPECT_LE(inDegrees, vertices * StronglyConnectedComponent::arrayBytesPerVertex);
+        EXPECT_GT(taken, star.reversalBytes() / 2);
+    }
+}
+
 }  // namespace

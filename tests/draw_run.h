@@ -17,11 +17,6 @@
 
 #include "whole_run.h"
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 inline std::string caseOutput(const std::string& name) {
     return readFile(std::string(SCC_CASES) + "/" + name + ".out");
 }

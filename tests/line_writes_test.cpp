@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // The bytes of every write(2) to standard output, in order, from strace's log written with -xx,
 // where each byte of a string stands as \xHH.
 std::vector<std::string> writesIn(const std::string& log) {

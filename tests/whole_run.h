@@ -25,6 +25,11 @@ struct ProgramRun {
     long peakMemoryKiB = 0;
 };
 
+inline std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 // A temporary file that is removed with its owner.
 class TemporaryFile {
 public:
@@ -61,8 +66,7 @@ inline ProgramRun runProgramOn(const char* inputPath) {
     wait4(child, &status, 0, &usage);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakMemoryKiB = usage.ru_maxrss;
-    std::ifstream text(output.name(), std::ios::binary);
-    run.output.assign(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>());
+    run.output = readFile(output.name());
     return run;
 }
 
