@@ -46,6 +46,8 @@ bool endsWithPrompt(const std::string& write) {
 }
 
 TEST(LineWrites, FallWhereALineEndsOrTheProgramWaits) {
+    if (std::string(STRACE).empty())
+        GTEST_SKIP() << "strace is missing";
     const std::string banner = "Directed Graphs - Strongly Connnected Components (Solution) \n";
     for (const char* name : {"worked_run", "refused_pairs", "retry_rule", "node_count_word"}) {
         SCOPED_TRACE(name);
