@@ -22,17 +22,20 @@
 #include "output.h"
 #include "picture.h"
 #include "render.h"
+#include "steps.h"
 #include "transcript.h"
 
 namespace {
 
 const char* const usage =
-    "usage: scc-draw [--map] [--no-key] [-T FORMAT] [-o FILE] [-Gname=value]... [TRANSCRIPT]\n"
+    "usage: scc-draw [--map | --steps] [--no-key] [-T FORMAT] [-o FILE] [-Gname=value]...\n"
+    "                [TRANSCRIPT]\n"
     "Draws a run of scc from its transcript (its whole standard output), read from TRANSCRIPT\n"
     "or from standard input.\n"
     "  --map          draw the map of components instead of the graph\n"
+    "  --steps        write a page that replays both passes on the graph (as -T html)\n"
     "  --no-key       leave out the key that says what the picture's marks mean\n"
-    "  -T FORMAT      dot, svg, png or pdf; by default the ending of FILE, or dot\n"
+    "  -T FORMAT      dot, svg, png, pdf or html; by default the ending of FILE, or dot\n"
     "  -o FILE        write to FILE instead of standard output\n"
     "  -Gname=value   a graph attribute, as dot(1) takes it; -N for nodes, -E for edges\n"
     "  -h, --help     print this and exit\n"
@@ -46,6 +49,7 @@ public:
 
 struct Options {
     bool drawMap = false;
+    bool drawSteps = false;
     bool withKey = true;
     std::optional<std::string> formatName;
     std::optional<std::string> outputPath;
@@ -81,6 +85,8 @@ Options parseOptions(int argc, char** argv) {
             options.showVersion = true;
         else if (argument == "--map")
             options.drawMap = true;
+        else if (argument == "--steps")
+            options.drawSteps = true;
         else if (argument == "--no-key")
             options.withKey = false;
         else if (argument.compare(0, 2, "-T") == 0)
@@ -104,15 +110,16 @@ Format chosenFormat(const Options& options) {
     if (options.formatName) {
         const std::optional<Format> format = formatNamed(*options.formatName);
         if (!format)
-            throw Failure("unknown format " + *options.formatName + " (dot, svg, png or pdf)");
+            throw Failure("unknown format " + *options.formatName + " (dot, svg, png, pdf or html)");
         return *format;
     }
+    const Format otherwise = options.drawSteps ? Format::html : Format::dot;
     if (!options.outputPath)
-        return Format::dot;
+        return otherwise;
     const std::optional<Format> format = formatOfFile(*options.outputPath);
-    if (!format)
+    if (!format && !options.drawSteps)
         throw Failure("cannot tell the format from " + *options.outputPath + "; give -T FORMAT");
-    return *format;
+    return format.value_or(otherwise);
 }
 
 // A transcript's bytes as they arrive, from a file or standard input. A read that fails is the
@@ -196,6 +203,12 @@ int run(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     const Format format = chosenFormat(options);
+    if (format == Format::html && options.drawMap)
+        throw Failure("the steps are replayed on the graph, not on the map of components");
+    if (options.drawSteps && format != Format::html)
+        throw Failure("--steps writes an html page, not the format that " +
+                      (options.formatName ? "-T " + *options.formatName : *options.outputPath) +
+                      " asks for");
     // Refused now, what would otherwise be refused after a long layout.
     const std::optional<OutputFile> output =
         options.outputPath ? std::optional<OutputFile>(std::in_place, *options.outputPath)
@@ -205,7 +218,10 @@ int run(int argc, char** argv) {
         options.drawMap ? mapOfComponents(model) : pictureOfGraph(model, options.withKey);
     announceLayout(picture.get(), options, format);
     std::vector<std::string> notices;
-    const std::string bytes = render(picture.get(), format, options.attributes, notices);
+    const bool isPage = format == Format::html;
+    const std::string rendered =
+        render(picture.get(), isPage ? Format::svg : format, options.attributes, notices);
+    const std::string bytes = isPage ? stepsPage(model, rendered) : rendered;
     for (const std::string& notice : notices)
         std::cerr << "scc-draw: " << notice << '\n';
     if (output)

@@ -15,7 +15,7 @@ struct FormatName {
 };
 const FormatName formatNames[] = {
     {Format::dot, "dot"}, {Format::dot, "gv"}, {Format::svg, "svg"},
-    {Format::png, "png"}, {Format::pdf, "pdf"},
+    {Format::png, "png"}, {Format::pdf, "pdf"}, {Format::html, "html"},
 };
 
 const char* nameOf(Format format) {

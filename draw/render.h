@@ -1,6 +1,7 @@
 // Laying a picture out with Graphviz's dot engine and rendering it, into memory, in one of the
-// formats people ask for: the DOT text of the graph as built, or SVG, PNG or PDF. Writes nothing:
-// what Graphviz says comes back as the program's own words.
+// formats people ask for: the DOT text of the graph as built, or SVG, PNG or PDF. (HTML, the
+// replay page, is made around the SVG.) Writes nothing: what Graphviz says comes back as the
+// program's own words.
 #pragma once
 
 #include <graphviz/cgraph.h>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-enum class Format { dot, svg, png, pdf };
+enum class Format { dot, svg, png, pdf, html };
 
 // The format a name such as "svg" stands for.
 std::optional<Format> formatNamed(const std::string& name);

@@ -303,6 +303,7 @@ private:
 
     void readFirstPass() {
         expect("");
+        isRecordingAnalysis = true;
         expect(reversing);
         expect("");
         expect(comparing);
@@ -351,8 +352,11 @@ private:
 
     // The next line must be `expected`; `why` says what makes it so, where that is not plain.
     void expect(std::string_view expected, const std::string& why = "") {
-        if (next() && line == withoutTrailingBlanks(expected))
+        if (next() && line == withoutTrailingBlanks(expected)) {
+            if (isRecordingAnalysis && !line.empty())
+                run.analysisLines.push_back(line);
             return;
+        }
         if (line == outOfMemory)
             fail("the run ran out of memory before its report");
         const std::string what = expected.empty() ? "an empty line" : quoted(expected);
@@ -379,6 +383,7 @@ private:
     LineSource source;
     std::string line;
     bool atEnd = false;
+    bool isRecordingAnalysis = false;
     std::size_t longestLine = 512;
     std::vector<long long> numbers;
     RecordedRun run;

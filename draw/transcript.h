@@ -16,6 +16,10 @@ struct RecordedRun {
     std::vector<int> searchRoots;         // per component, the vertex its search started from
     std::vector<int> componentOf;         // per vertex
     int componentCount = 0;
+    // The lines of the analysis and the report as the transcript has them, from the reversal's
+    // heading to the last vertex's component, without the empty lines: two headings, a line per
+    // vertex finished, the second pass's heading, a line per component's search, then the report.
+    std::vector<std::string> analysisLines;
 };
 
 // A transcript that cannot be read as a complete run, at its 1-based line `line`.

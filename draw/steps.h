@@ -1,0 +1,11 @@
+// The replay page of a run: one self-contained HTML file that shows the picture of the graph,
+// laid out once, and steps through both passes on it, line for line in the order the program
+// took them. The page's script and style are draw/steps.js and draw/steps.css, built in.
+#pragma once
+
+#include <string>
+
+#include "transcript.h"
+
+// The page for `run`, around `svg`, the picture of its graph as scc-draw renders it.
+std::string stepsPage(const RecordedRun& run, const std::string& svg);
