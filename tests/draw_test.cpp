@@ -298,6 +298,26 @@ TEST(Rendering, EveryRandomRunGivesAnSvgWithANodePerVertexAndABoxPerComponent) {
     }
 }
 
+// The replay page holds one picture, whose steps are data; a transcript that cannot be drawn
+// leaves no page, as it leaves no picture.
+TEST(Rendering, TheReplayPageHoldsOnePictureAndIsRefusedAsAPictureIs) {
+    TemporaryFolder folder;
+    const DrawRun page = runDraw({"--steps", "-o", folder.file("run.html")}, caseOutput("worked_run"));
+    EXPECT_EQ(page.exitStatus, 0) << page.errors;
+    const std::string html = readFile(folder.file("run.html"));
+    EXPECT_EQ(html.compare(0, 15, "<!DOCTYPE html>"), 0);
+    std::size_t pictures = 0;
+    for (std::size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 4))
+        ++pictures;
+    EXPECT_EQ(pictures, 1u);
+    EXPECT_EQ(html.find("<script src"), std::string::npos);
+
+    const DrawRun refused = runDraw({"-o", folder.file("cut.html")}, caseOutput("worked_run").substr(0, 900));
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1) << refused.errors;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.html"});
+}
+
 // Twelve components, more than the palette's eight colours: every box gets a colour Graphviz
 // knows, or it would say so on standard error.
 TEST(Rendering, EveryBoxGetsAColourOfThePalettePastItsEighth) {
