@@ -3,8 +3,9 @@
 // random runs, the page is opened at #step=K and the DOM read as the browser left it after its
 // script ran: which vertices show their finish numbers and double outlines, which boxes are lit,
 // which way the edges point, the stack column, the highlighted transcript line and "step K of
-// M". All of it is held against what the transcript implies, worked out here from its lines
-// alone. Then the keys: Right, Left, End, Home and Tab.
+// M", and that the highlighted line is in view. All of it is held against what the transcript
+// implies, worked out here from its lines alone. Then the keys: Right, Left, End, Home, Space
+// to play and pause, and Tab; and dark mode.
 // Usage: node --experimental-websocket steps_page_test.mjs SCC SCC_DRAW CHROMIUM CASES
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -93,6 +94,14 @@ const readPage = `(() => {
     current: document.querySelector("#lines li.current")?.textContent ?? null,
     position: document.getElementById("position").textContent,
     hash: location.hash,
+    currentInView: (() => {
+      const item = document.querySelector("#lines li.current");
+      if (!item) return true;
+      const list = document.getElementById("lines").getBoundingClientRect();
+      const line = item.getBoundingClientRect();
+      return line.top >= list.top - 1 && line.bottom <= list.bottom + 1;
+    })(),
+    background: getComputedStyle(document.body).backgroundColor,
     focused: document.activeElement.id,
     focusOutline: getComputedStyle(document.activeElement).outlineStyle,
   });
@@ -175,6 +184,7 @@ async function checkSteps(send, name, run, every) {
     const at = `${name}, step ${k + 1}`;
     check(shown.position === `step ${k + 1} of ${steps.length}`, `${at}: position "${shown.position}"`);
     check(shown.hash === `#step=${k + 1}`, `${at}: address ${shown.hash}`);
+    check(shown.currentInView, `${at}: the highlighted line is out of view`);
     for (const part of ["finished", "roots", "lit", "stack", "current"])
       check(same(shown[part], expected[part]), `${at}: ${part} ${JSON.stringify(shown[part])}, expected ${JSON.stringify(expected[part])}`);
     const direction = expected.reversed ? "reversed" : "forward";
@@ -197,8 +207,22 @@ try {
     const shown = await press(send, key, code, keyCode);
     check(shown.position === `step ${step} of 9` && shown.hash === `#step=${step}`, `after ${key}: ${shown.position}, ${shown.hash}`);
   }
+  // Space plays, from where the page stands, and pauses again.
+  await press(send, " ", "Space", 32);
+  await sleep(1300);
+  const played = await press(send, " ", "Space", 32);
+  check(/^step ([2-9]) of 9$/.test(played.position), `Space plays and pauses: ${played.position}`);
+  await sleep(1000);
+  const paused = JSON.parse(await evaluate(send, readPage));
+  check(paused.position === played.position, `paused at ${played.position}, then ${paused.position}`);
+  await open(send, `${worked.url}#step=1`);
   const tabbed = await press(send, "Tab", "Tab", 9);
   check(tabbed.focused === "first" && tabbed.focusOutline !== "none", `Tab reaches the first button with a visible focus: ${tabbed.focused}, ${tabbed.focusOutline}`);
+  // Dark mode: the page's own colours turn, the picture keeps its light ground.
+  const light = await open(send, `${worked.url}#step=1`);
+  await send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-color-scheme", value: "dark" }] });
+  const dark = await open(send, `${worked.url}#step=1`);
+  check(light.background !== dark.background, `the page in dark mode: ${light.background}, then ${dark.background}`);
 } catch (error) {
   check(false, `the browser could not be driven: ${error}`);
 }
