@@ -205,7 +205,7 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
     const Case cases[] = {
         {{"-x"}, "unknown option -x (see scc-draw --help)"},
         {{"--colour"}, "unknown option --colour (see scc-draw --help)"},
-        {{"-T", "jpg"}, "unknown format jpg (dot, svg, png or pdf)"},
+        {{"-T", "jpg"}, "unknown format jpg (dot, svg, png, pdf or html)"},
         {{"-o", folder.file("run.jpg")}, "cannot tell the format from " + folder.file("run.jpg") + "; give -T FORMAT"},
         {{"-o"}, "option -o needs a value"},
         {{"/no/such/transcript"}, "cannot read /no/such/transcript: No such file or directory"},
@@ -213,6 +213,8 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
         {{"a.txt", "b.txt"}, "one transcript at a time: a.txt and b.txt"},
         {{"-Gdpi"}, "option -G needs name=value, as in -Gdpi=300"},
         {{"-N=red"}, "option -N needs name=value, as in -Gdpi=300"},
+        {{"--steps", "--map"}, "the steps are replayed on the graph, not on the map of components"},
+        {{"--steps", "-T", "svg"}, "--steps writes an html page, not the format that -T svg asks for"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
