@@ -283,7 +283,7 @@ TEST(Rendering, EveryRandomRunGivesAnSvgWithANodePerVertexAndABoxPerComponent) {
         input << "-1 -1\n";
         SCOPED_TRACE("input:\n" + input.str());
         const ProgramRun scc = runProgram(input.str());
-        const Report report = parseOutput(scc.output);
+        const RecordedRun recorded = readRun(scc.output);
 
         const DrawRun draw = runDraw({"-T", "svg"}, scc.output);
         ASSERT_EQ(draw.exitStatus, 0) << draw.errors;
@@ -295,7 +295,7 @@ TEST(Rendering, EveryRandomRunGivesAnSvgWithANodePerVertexAndABoxPerComponent) {
         xmlFreeDoc(svg);
         // One node more: the key, or the note that there is nothing to draw.
         EXPECT_EQ(groups.nodes, n + 1);
-        EXPECT_EQ(groups.clusters, report.componentCount);
+        EXPECT_EQ(groups.clusters, recorded.componentCount);
         EXPECT_EQ(draw.errors, "");
     }
 }

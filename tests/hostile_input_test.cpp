@@ -27,8 +27,8 @@ TEST(TruncatedInput, EveryPrefixGivesACompleteReportOfTheEdgesAccepted) {
             SCOPED_TRACE(std::string(name) + " cut after " + std::to_string(length) + " bytes:\n" + prefix);
             const ProgramRun run = runProgram(prefix);
             ASSERT_EQ(run.exitStatus, 0);
-            const Report report = parseOutput(run.output);
-            expectAnalysisOf(report.hasPrintout ? report.lastPrintout : Lists(report.vertexCount), report);
+            const RecordedRun recorded = readRun(run.output);
+            expectAnalysisOf(recorded.lists, recorded);
             if (HasFatalFailure())
                 return;
         }

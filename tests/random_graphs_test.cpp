@@ -62,12 +62,9 @@ TEST(RandomGraphs, ComponentsAgreeWithNestedKosarajuAndTarjan) {
         ASSERT_EQ(run.exitStatus, 0);
 
         const Lists lists = acceptedLists(graph.n, graph.pairs);
-        const Report report = parseOutput(run.output);
-        ASSERT_EQ(report.vertexCount, graph.n);
-        if (!graph.pairs.empty()) {
-            ASSERT_EQ(report.lastPrintout, lists);
-        }
-        expectAnalysisOf(lists, report);
+        const RecordedRun recorded = readRun(run.output);
+        ASSERT_EQ(recorded.lists, lists);
+        expectAnalysisOf(lists, recorded);
         if (HasFatalFailure())
             return;
     }

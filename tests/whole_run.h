@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "transcript.h"
+
 using Lists = std::vector<std::vector<int>>;
 
 struct ProgramRun {
@@ -153,82 +155,33 @@ inline std::vector<int> tarjanComponents(const Lists& lists) {
     return componentOf;
 }
 
-// What a run said about its graph.
-struct Report {
-    int vertexCount = -1;  // from the line that names the valid ids
-    bool hasPrintout = false;
-    Lists lastPrintout;  // the lists as the last adjacency printout shows them
-    Analysis analysis;
-    int componentCount = -1;  // -1 until the report's count line
-    bool isComplete = false;  // the report's table has a line for every vertex, and ends the output
-};
-
-inline bool startsWith(const std::string& line, const std::string& prefix) {
-    return line.compare(0, prefix.size(), prefix) == 0;
-}
-
-inline Report parseOutput(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-
-    const std::string notePrefix = "NOTE: All vertex IDs must be from zero to ";
-    const std::string pushPrefix = "dfsSCC() pushing ";
-    const std::string startPrefix = "constructor phase 2:  getting reading to call dfs on vid = ";
-    const std::string countPrefix = "This graph has ";
-    Report report;
-    const auto lineAt = [&](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        const std::size_t note = line.find(notePrefix);
-        if (note != std::string::npos && report.vertexCount < 0) {
-            report.vertexCount = std::stoi(line.substr(note + notePrefix.size())) + 1;
-        } else if (line == "Adjacencies: All Vertices and their respective adj lists:") {
-            report.hasPrintout = true;
-            report.lastPrintout.assign(report.vertexCount, {});
-            for (int v = 0; v < report.vertexCount; ++v) {
-                const std::string cellsText = lineAt(i + 1 + v);
-                EXPECT_TRUE(startsWith(cellsText, std::to_string(v) + "-> ")) << cellsText;
-                std::istringstream cells(cellsText.substr(std::min(cellsText.size(), std::to_string(v).size() + 3)));
-                for (int target; cells >> target; cells.ignore(1))
-                    report.lastPrintout[v].push_back(target);
-            }
-        } else if (startsWith(line, pushPrefix)) {
-            report.analysis.pushes.push_back(std::stoi(line.substr(pushPrefix.size())));
-        } else if (startsWith(line, startPrefix)) {
-            report.analysis.starts.push_back(std::stoi(line.substr(startPrefix.size())));
-        } else if (startsWith(line, countPrefix)) {
-            report.componentCount = std::stoi(line.substr(countPrefix.size()));
-        } else if (line == std::string(71, '-')) {
-            for (int v = 0; v < report.vertexCount; ++v) {
-                const std::string entry = lineAt(i + 1 + v);
-                const std::size_t separator = entry.find(" : ");
-                if (separator == std::string::npos || entry.substr(0, separator) != std::to_string(v))
-                    return report;
-                report.analysis.componentOf.push_back(std::stoi(entry.substr(separator + 3)));
-            }
-            report.isComplete = lines.size() == i + 1 + report.vertexCount && output.back() == '\n';
-        }
+// What a run said about its graph, as scc-draw's reader takes it: the reader knows the format
+// of a transcript, and refuses one that is incomplete or that contradicts itself, which fails
+// the test with the reader's own line.
+inline RecordedRun readRun(const std::string& output) {
+    try {
+        return readTranscript(output);
+    } catch (const TranscriptError& error) {
+        ADD_FAILURE() << "the transcript cannot be read: " << error.what();
+        return {};
     }
-    return report;
 }
 
-// Holds a complete report against the analysis of `lists`: the trace and the numbering exactly as
+// Holds a run's report against the analysis of `lists`: the trace and the numbering exactly as
 // the nested search gives them, the same components as Tarjan's, and the numbering's promises.
-inline void expectAnalysisOf(const Lists& lists, const Report& report) {
+inline void expectAnalysisOf(const Lists& lists, const RecordedRun& run) {
     const int n = static_cast<int>(lists.size());
-    ASSERT_TRUE(report.isComplete);
+    ASSERT_EQ(run.vertexCount, n);
     const Analysis expected = nestedKosaraju(lists);
-    ASSERT_EQ(report.analysis.pushes, expected.pushes);
-    ASSERT_EQ(report.analysis.starts, expected.starts);
-    ASSERT_EQ(report.analysis.componentOf, expected.componentOf);
-    const int count = report.componentCount;
+    ASSERT_EQ(run.finishOrder, expected.pushes);
+    ASSERT_EQ(run.searchRoots, expected.starts);
+    ASSERT_EQ(run.componentOf, expected.componentOf);
+    const int count = run.componentCount;
     ASSERT_EQ(count, static_cast<int>(expected.starts.size()));
 
     // Tarjan's components are the same sets, only numbered otherwise.
     const std::vector<int> tarjan = tarjanComponents(lists);
-    const std::vector<int>& ids = report.analysis.componentOf;
+    const std::vector<int>& ids = run.componentOf;
     for (int u = 0; u < n; ++u)
         for (int v = 0; v < n; ++v)
             ASSERT_EQ(ids[u] == ids[v], tarjan[u] == tarjan[v]) << "vertices " << u << ", " << v;
