@@ -13,6 +13,15 @@
 // Memory is checked before it is taken: a node count, or an analysis, that the machine cannot
 // hold ends the run with "Out of memory. Abort." at once, rather than after Linux has promised
 // the memory and the machine has filled up.
+//
+// The file, in order:
+//   namespace machinery   how much memory the process can still be given (machine, cgroups,
+//                         address-space limit), pages mapped straight from the kernel, the
+//                         standard output buffer and the line builder. A first read may skip it:
+//                         the program's own parts use it through the five names listed after it.
+//   The graph             Node and Graph: the lists, their rules, the printout, the reversal.
+//   The analysis          StronglyConnectedComponent: Kosaraju's two passes and the report.
+//   The console driver    getIntegerInput and main.
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -38,7 +47,11 @@
 #include <utility>
 #include <vector>
 
-// ---- Memory that the process can still be given ------------------------------------------------
+// ---- Machinery ---------------------------------------------------------------------------------
+
+namespace machinery {
+
+// ---- Memory that the process can still be given
 
 constexpr std::size_t unlimitedBytes = std::numeric_limits<std::size_t>::max();
 
@@ -300,7 +313,7 @@ private:
     T* entries;
 };
 
-// ---- Standard output ---------------------------------------------------------------------------
+// ---- Standard output
 
 // Standard output's buffer under std::cout: what is written collects here and leaves in one
 // write(2) whenever the stream is flushed, which every ended line and every read does. A write
@@ -442,6 +455,15 @@ private:
     std::size_t used = 0;
 };
 
+}  // namespace machinery
+
+// What the program's own parts take from the machinery.
+using machinery::ensureRoomFor;
+using machinery::Line;
+using machinery::MappedPages;
+using machinery::StandardOutputBuffer;
+using machinery::ZeroPages;
+
 // ---- The graph ---------------------------------------------------------------------------------
 
 // One cell of an adjacency list: the vertex an edge leads to.
@@ -504,8 +526,9 @@ struct ListHead {
 };
 
 // A graph over the vertex ids 0 to N-1 as one singly linked list per vertex. Each list holds its
-// targets in the order they were accepted; no list holds an id twice, its own vertex, or an id
-// outside the graph. The graph owns every cell of every list.
+// targets in the order they were accepted; no list holds an id twice or an id outside the graph,
+// and none filled through addEdge holds its own vertex (addAdj alone has no self-loop rule).
+// The graph owns every cell of every list.
 class Graph {
 public:
     // N vertices, N >= 0, and no edges. Takes no time and no memory per vertex until a vertex's
@@ -546,7 +569,7 @@ private:
     Node* slotAfter(const ListHead& list, ListEnd end);
     void reserveLists(const Graph& entered);
     template <typename Visit>
-    void forEachEntry(const Graph& reversed, Visit visit) const;
+    void forEachEntryAhead(const Graph& reversed, Visit visit) const;
 
     ZeroPages<ListHead> adj;
     // Calls of addEdge that passed the bounds and self-loop rules, repeated edges included.
@@ -593,7 +616,7 @@ private:
 // entries ahead of the visits, fetching each target's head as it passes, and halfway, once that
 // head has arrived, the cell the append will write.
 template <typename Visit>
-void Graph::forEachEntry(const Graph& reversed, Visit visit) const {
+void Graph::forEachEntryAhead(const Graph& reversed, Visit visit) const {
     constexpr std::size_t lookahead = 16;
     struct Entry {
         int source;
@@ -627,37 +650,37 @@ void Graph::forEachEntry(const Graph& reversed, Visit visit) const {
 std::unique_ptr<Graph> Graph::reverse() const {
     auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
     reversed->reserveLists(*this);
-    forEachEntry(*reversed, [&](int source, int target) { reversed->addEdge(target, source); });
+    forEachEntryAhead(*reversed, [&](int source, int target) { reversed->addEdge(target, source); });
     return reversed;
 }
 
 // Gives every list of this graph, the reversal of `entered`, its final length as one block taken
 // from a single array, so that the appends to each list fill a range of its own, in order. An
 // undirected edge is offered from both ends, and a list can be offered each of its ids twice.
-// The offers are counted in an array of their own, a quarter the size of the heads, so that the
-// counting misses the cache far less often; the heads are then written once, in order.
+// The in-degrees are counted in an array of their own, a quarter the size of the heads, so that
+// the counting misses the cache far less often; the heads are then written once, in order.
 void Graph::reserveLists(const Graph& entered) {
-    std::vector<std::uint32_t> offers(static_cast<std::size_t>(p_vertexCount));
+    std::vector<std::uint32_t> inDegree(static_cast<std::size_t>(p_vertexCount));
     std::size_t total = 0;
     for (EntryCursor entry(entered); !entry.isAtEnd(); entry.advance()) {
-        ++offers[entry.target()];
+        ++inDegree[entry.target()];
         if (!isDirected)
-            ++offers[entry.source()];
+            ++inDegree[entry.source()];
         total += isDirected ? 1 : 2;
     }
     Node* range = cells.take(total);
     for (int v = 0; v < p_vertexCount; ++v) {
-        if (offers[v] > 0) {
-            adj[v].reservedCells = offers[v];
+        if (inDegree[v] > 0) {
+            adj[v].reservedCells = inDegree[v];
             adj[v].first = range;
         }
-        range += offers[v];
+        range += inDegree[v];
     }
 }
 
 std::size_t Graph::reversalBytes() const {
-    const std::size_t offers = isDirected ? entryCount() : 2 * entryCount();
-    return bytesFor(p_vertexCount) + offers * sizeof(Node);
+    const std::size_t reversedEntries = isDirected ? entryCount() : 2 * entryCount();
+    return bytesFor(p_vertexCount) + reversedEntries * sizeof(Node);
 }
 
 void Graph::addEdge(int va, int vb) {
@@ -712,8 +735,8 @@ bool Graph::isListed(const ListHead& list, int vb, const Node* last) {
     return false;
 }
 
-// A list's first block fills a cache line, unless cells were reserved for it. Blocks of 2 cells
-// took 6 MiB less for a million vertices and four million edges, and a quarter more time.
+// A list's first block fills a cache line, unless cells were reserved for it (docs/performance.md
+// has what smaller blocks would save and cost).
 constexpr std::uint32_t firstBlockCells = 4;
 
 std::uint32_t firstBlockSize(const ListHead& list) {
@@ -763,7 +786,7 @@ void Graph::printAdj() const {
 
 // A flag per vertex, a bit each. Vertex ids are never negative here, so a flag is found with
 // unsigned shifts alone, where std::vector<bool> goes through signed offsets and pays a few
-// instructions more at every look-up: on the million-vertex chain a tenth of the analysis.
+// instructions more at every look-up.
 class VertexFlags {
 public:
     void resize(int N) { words.resize((static_cast<std::size_t>(N) + 63) / 64); }
@@ -811,9 +834,12 @@ private:
         const Node* cell;
     };
 
-    static std::size_t longestSearch(const Graph& g) {
+    static std::size_t searchDepthBound(const Graph& g) {
         return std::min<std::size_t>(g.vertexCount(), g.entryCount() + 1);
     }
+    void takeSearchStorage(const Graph& g);
+    void firstPass(const Graph* grev);
+    void secondPass(const Graph* g);
     void reach(const Graph* g, int vid, bool doStack);
     void finish(int vid, bool doStack);
 
@@ -840,7 +866,7 @@ private:
 std::size_t StronglyConnectedComponent::peakBytes(const Graph& g) {
     const auto n = static_cast<std::size_t>(g.vertexCount());
     return g.reversalBytes() + n * (flagBytesPerVertex + sizeof(int)) +
-           longestSearch(g) * sizeof(SearchFrame);
+           searchDepthBound(g) * sizeof(SearchFrame);
 }
 
 StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
@@ -848,25 +874,39 @@ StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
     ensureRoomFor(peakBytes(*g));
     std::unique_ptr<Graph> grev = g->reverse();
     std::cout << "\nSCC Constructor: Compare to original graph..." << std::endl;
-
-    N = g->vertexCount();
-    wasVisited.resize(N);
-    // Taken whole now, so that neither grows, and so neither copies itself, during a search.
-    std::vector<int> stackStorage;
-    stackStorage.reserve(N);
-    topoStack = std::stack<int, std::vector<int>>(std::move(stackStorage));
-    searchFrames.reserve(longestSearch(*g));
-
+    takeSearchStorage(*g);
     init();
-    for (int vid = 0; vid < N; ++vid)
-        if (!wasVisited[vid])
-            dfsSCC(grev.get(), vid, true);
+    firstPass(grev.get());
     // Only the second pass gives vertices their components, so their array is taken once the
     // reversed graph has been given back: the two are never held at once.
     grev.reset();
     compId.resize(N);
-
     init();
+    secondPass(g);
+}
+
+// Taken whole before the first pass, so that neither the stack nor the frames grow, and so
+// neither copies itself, during a search.
+void StronglyConnectedComponent::takeSearchStorage(const Graph& g) {
+    N = g.vertexCount();
+    wasVisited.resize(N);
+    std::vector<int> stackStorage;
+    stackStorage.reserve(N);
+    topoStack = std::stack<int, std::vector<int>>(std::move(stackStorage));
+    searchFrames.reserve(searchDepthBound(g));
+}
+
+// A search of the reversed graph from every vertex not yet reached, in ascending order: every
+// vertex goes onto topoStack as its search finishes.
+void StronglyConnectedComponent::firstPass(const Graph* grev) {
+    for (int vid = 0; vid < N; ++vid)
+        if (!wasVisited[vid])
+            dfsSCC(grev, vid, true);
+}
+
+// A search of the entered graph from each vertex popped from topoStack that no earlier search
+// has reached: each such search collects one component.
+void StronglyConnectedComponent::secondPass(const Graph* g) {
     std::cout << "\nSCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from "
                  "REVERSE graph...: "
               << std::endl;

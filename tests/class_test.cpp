@@ -19,6 +19,9 @@
 #include "../main.cpp"
 #undef main
 
+// The memory check's parts and the output buffer are tested one by one.
+using namespace machinery;
+
 #include "redirected_stream.h"
 
 namespace {
