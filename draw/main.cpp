@@ -209,7 +209,7 @@ int run(int argc, char** argv) {
         throw Failure("--steps writes an html page, not the format that " +
                       (options.formatName ? "-T " + *options.formatName : *options.outputPath) +
                       " asks for");
-    // Refused now, what would otherwise be refused after a long layout.
+    // Made first, so that an output that cannot be written is refused before a long layout.
     const std::optional<OutputFile> output =
         options.outputPath ? std::optional<OutputFile>(std::in_place, *options.outputPath)
                            : std::nullopt;

@@ -445,16 +445,16 @@ void runOnSmallStack(const std::function<void()>& work) {
 
 // The analysis's text, from the constructor's first line to the last line of the report, for
 // the push order, the second-pass start vertices and the component of every vertex given.
-std::string analysisText(const std::vector<int>& pushes, const std::vector<int>& starts,
+std::string analysisText(const std::vector<int>& finishOrder, const std::vector<int>& searchRoots,
                          const std::vector<int>& componentOf, int componentCount) {
     std::string text =
         "\nSCC Constructor: Creating reverse graph...\n"
         "\nSCC Constructor: Compare to original graph...\n";
-    for (int v : pushes)
+    for (int v : finishOrder)
         text += "dfsSCC() pushing " + std::to_string(v) + " onto stack\n";
     text += "\nSCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE "
             "graph...: \n";
-    for (int v : starts)
+    for (int v : searchRoots)
         text += "constructor phase 2:  getting reading to call dfs on vid = " + std::to_string(v) + "\n";
     text += "\nSTRONGLY CONNECTED COMPONENTS: \n"
             "This graph has " + std::to_string(componentCount) +
@@ -478,14 +478,14 @@ constexpr int million = 1000000;
 TEST(DeepSearch, ChainOfAMillionVerticesNestsAMillionSearchesInTheFirstPass) {
     // Edges i+1 -> i: the reversed graph is one path from 0, so the first pass finishes the far
     // end first; every vertex is then a component of its own, numbered by its id.
-    std::vector<int> pushes, starts, componentOf;
+    std::vector<int> finishOrder, searchRoots, componentOf;
     for (int v = million - 1; v >= 0; --v)
-        pushes.push_back(v);
+        finishOrder.push_back(v);
     for (int v = 0; v < million; ++v) {
-        starts.push_back(v);
+        searchRoots.push_back(v);
         componentOf.push_back(v);
     }
-    const std::string expected = analysisText(pushes, starts, componentOf, million);
+    const std::string expected = analysisText(finishOrder, searchRoots, componentOf, million);
 
     runOnSmallStack([&] {
         Graph g(million, true);
@@ -498,11 +498,11 @@ TEST(DeepSearch, ChainOfAMillionVerticesNestsAMillionSearchesInTheFirstPass) {
 TEST(DeepSearch, CycleOfAMillionVerticesNestsAMillionSearchesInBothPasses) {
     // Edges i -> i+1 and back to 0: the first pass walks the reversed cycle from 0 down through
     // the million-1 end and finishes 1 first; the second walks the cycle once, one component.
-    std::vector<int> pushes;
+    std::vector<int> finishOrder;
     for (int v = 1; v < million; ++v)
-        pushes.push_back(v);
-    pushes.push_back(0);
-    const std::string expected = analysisText(pushes, {0}, std::vector<int>(million, 0), 1);
+        finishOrder.push_back(v);
+    finishOrder.push_back(0);
+    const std::string expected = analysisText(finishOrder, {0}, std::vector<int>(million, 0), 1);
 
     runOnSmallStack([&] {
         Graph g(million, true);

@@ -79,8 +79,8 @@ inline ProgramRun runProgram(const std::string& input) {
 }
 
 struct Analysis {
-    std::vector<int> pushes;       // first pass, in finishing order
-    std::vector<int> starts;       // second pass, one per component
+    std::vector<int> finishOrder;  // first pass, in finishing order
+    std::vector<int> searchRoots;  // second pass, one per component
     std::vector<int> componentOf;  // per vertex
 };
 
@@ -103,7 +103,7 @@ inline Analysis nestedKosaraju(const Lists& lists) {
             if (!reached[target])
                 search(graph, target, stack);
         if (stack)
-            result.pushes.push_back(v);
+            result.finishOrder.push_back(v);
     };
     for (int v = 0; v < n; ++v)
         if (!reached[v])
@@ -111,10 +111,10 @@ inline Analysis nestedKosaraju(const Lists& lists) {
 
     reached.assign(n, false);
     result.componentOf.assign(n, -1);
-    for (auto it = result.pushes.rbegin(); it != result.pushes.rend(); ++it) {
+    for (auto it = result.finishOrder.rbegin(); it != result.finishOrder.rend(); ++it) {
         if (reached[*it])
             continue;
-        result.starts.push_back(*it);
+        result.searchRoots.push_back(*it);
         search(lists, *it, false);
         ++component;
     }
@@ -173,11 +173,11 @@ inline void expectAnalysisOf(const Lists& lists, const RecordedRun& run) {
     const int n = static_cast<int>(lists.size());
     ASSERT_EQ(run.vertexCount, n);
     const Analysis expected = nestedKosaraju(lists);
-    ASSERT_EQ(run.finishOrder, expected.pushes);
-    ASSERT_EQ(run.searchRoots, expected.starts);
+    ASSERT_EQ(run.finishOrder, expected.finishOrder);
+    ASSERT_EQ(run.searchRoots, expected.searchRoots);
     ASSERT_EQ(run.componentOf, expected.componentOf);
     const int count = run.componentCount;
-    ASSERT_EQ(count, static_cast<int>(expected.starts.size()));
+    ASSERT_EQ(count, static_cast<int>(expected.searchRoots.size()));
 
     // Tarjan's components are the same sets, only numbered otherwise.
     const std::vector<int> tarjan = tarjanComponents(lists);
