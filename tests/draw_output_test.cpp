@@ -56,6 +56,12 @@ Check staysA(mode_t type, const char* name) {
     return [=](const TemporaryFolder& f, const DrawRun&) { EXPECT_EQ(typeOf(f.file(name)), type); };
 }
 
+// run.svg is still a link, and picture.svg, which it names, holds the picture.
+void linkStaysAndItsFileIsThePicture(const TemporaryFolder& f, const DrawRun&) {
+    EXPECT_EQ(typeOf(f.file("run.svg")), static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(readFile(f.file("picture.svg")).compare(0, 5, svgStart), 0);
+}
+
 struct Target {
     const char* what;
     Maker make;  // makes the place in the folder and gives the name to pass to -o
@@ -142,22 +148,14 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
              return f.file("run.svg");
          },
          {}, 0, "",
-         [](const TemporaryFolder& f, const DrawRun&) {
-             EXPECT_EQ(typeOf(f.file("run.svg")), static_cast<mode_t>(S_IFLNK));
-             EXPECT_EQ(readFile(f.file("picture.svg")).compare(0, 5, svgStart), 0);
-         },
-         {"picture.svg", "run.svg"}},
+         linkStaysAndItsFileIsThePicture, {"picture.svg", "run.svg"}},
         {"a dangling symbolic link, the file it names made",
          [](const TemporaryFolder& f) {
              symlink("picture.svg", f.file("run.svg").c_str());
              return f.file("run.svg");
          },
          {}, 0, "",
-         [](const TemporaryFolder& f, const DrawRun&) {
-             EXPECT_EQ(typeOf(f.file("run.svg")), static_cast<mode_t>(S_IFLNK));
-             EXPECT_EQ(readFile(f.file("picture.svg")).compare(0, 5, svgStart), 0);
-         },
-         {"picture.svg", "run.svg"}},
+         linkStaysAndItsFileIsThePicture, {"picture.svg", "run.svg"}},
         {"a character device that takes anything, written straight through",
          characterDevice("null", 3), {}, 0, "", staysA(S_IFCHR, "null"), {"null"}, true},
         {"a character device that is always full", characterDevice("full", 7), {}, 1,
