@@ -17,9 +17,15 @@ const work = mkdtempSync(join(tmpdir(), "scc-steps-"));
 let failures = 0;
 let browser = null;
 
-function finish(status) {
-  browser?.kill("SIGKILL");
-  rmSync(work, { recursive: true, force: true });
+// Ends the browser with all its processes, which write into its profile until they are gone,
+// then removes the test's folder.
+async function finish(status) {
+  if (browser && browser.exitCode === null && browser.signalCode === null) {
+    const exited = new Promise((resolve) => browser.once("exit", resolve));
+    process.kill(-browser.pid, "SIGKILL");
+    await Promise.race([exited, sleep(5000)]);
+  }
+  rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   process.exit(status);
 }
 // A browser that hangs must not hold the test up for long.
@@ -113,7 +119,8 @@ async function openBrowser() {
     "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`, "--remote-debugging-port=0"];
   // Chromium will not start as root without this, which only the machines running as root need.
   if (process.getuid?.() === 0) flags.push("--no-sandbox");
-  browser = spawn(chromium, [...flags, "about:blank"], { stdio: "ignore" });
+  // In a process group of its own, so that its helper processes end with it.
+  browser = spawn(chromium, [...flags, "about:blank"], { stdio: "ignore", detached: true });
   const portFile = join(profile, "DevToolsActivePort");
   for (let wait = 0; wait < 300 && !existsSync(portFile); wait += 1) await sleep(100);
   const port = readFileSync(portFile, "utf8").split("\n")[0];
@@ -227,4 +234,4 @@ try {
   check(false, `the browser could not be driven: ${error}`);
 }
 console.log(failures === 0 ? "all steps as the transcripts imply" : `${failures} failures`);
-finish(failures === 0 ? 0 : 1);
+await finish(failures === 0 ? 0 : 1);
