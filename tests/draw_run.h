@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,8 +43,13 @@ inline pid_t startDraw(const std::vector<std::string>& arguments, const std::str
     const pid_t child = fork();
     if (child == 0) {
         std::vector<std::string> command;
-        if (setting.asNobody)
+        if (setting.asNobody) {
             command = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+            // nobody may not read LeakSanitizer's suppressions inside the checkout; the runs as
+            // the test's own user check for leaks.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            unsetenv("LSAN_OPTIONS");
+        }
         command.push_back(SCC_DRAW);
         command.insert(command.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
