@@ -415,28 +415,14 @@ private:
         const auto bits = static_cast<unsigned>(value);
         return value < 0 ? 0U - bits : bits;
     }
-    // The two digits of n, below 100.
-    static const char* digitPair(unsigned n) {
-        static constexpr char pairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        return pairs + std::size_t{2} * n;
-    }
-    // Writes the decimal digits of n so that they end just before `end`, two at a time, and
-    // returns where they begin.
+    // Writes the decimal digits of n so that they end just before `end`, and returns where they
+    // begin.
     static char* writeDigits(char* end, unsigned n) {
         char* begin = end;
-        for (; n >= 100; n /= 100) {
-            begin -= 2;
-            std::memcpy(begin, digitPair(n % 100), 2);
-        }
-        if (n >= 10) {
-            begin -= 2;
-            std::memcpy(begin, digitPair(n), 2);
-        } else {
-            *--begin = static_cast<char>('0' + n);
-        }
+        do {
+            *--begin = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
         return begin;
     }
 
