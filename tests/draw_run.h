@@ -40,33 +40,25 @@ struct DrawSetting {
 inline pid_t startDraw(const std::vector<std::string>& arguments, const std::string& inputPath,
                        const std::string& outputPath, const std::string& errorsPath,
                        const DrawSetting& setting) {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<std::string> command;
+    std::vector<std::string> command;
+    if (setting.asNobody)
+        command = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    command.push_back(SCC_DRAW);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const OpenFile in(inputPath, O_RDONLY), out(outputPath, O_WRONLY | O_TRUNC),
+        errors(errorsPath, O_WRONLY | O_TRUNC);
+    return launch(command, {in.fd(), out.fd(), errors.fd()}, [&] {
+        if (!setting.folder.empty() && chdir(setting.folder.c_str()) != 0)
+            _exit(126);
+        umask(setting.umask);
         if (setting.asNobody) {
-            command = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
             // nobody may not read LeakSanitizer's suppressions inside the checkout; the runs as
             // the test's own user check for leaks.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             unsetenv("LSAN_OPTIONS");
         }
-        command.push_back(SCC_DRAW);
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : command)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        dup2(open(inputPath.c_str(), O_RDONLY), STDIN_FILENO);
-        dup2(open(outputPath.c_str(), O_WRONLY | O_TRUNC), STDOUT_FILENO);
-        dup2(open(errorsPath.c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
-        if (!setting.folder.empty() && chdir(setting.folder.c_str()) != 0)
-            _exit(126);
-        umask(setting.umask);
         alarm(60);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return child;
+    });
 }
 
 inline void waitForDraw(pid_t child, DrawRun& run) {

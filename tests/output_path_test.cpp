@@ -57,16 +57,8 @@ TEST(OutputPath, ASlowReaderAndStopsAndContinuesLoseNothing) {
     std::ofstream(inputFile.name()) << input;
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(open(inputFile.name(), O_RDONLY), STDIN_FILENO);
-        dup2(ends[1], STDOUT_FILENO);
-        close(ends[0]);
-        close(ends[1]);
-        alarm(60);
-        execl(SCC_PROGRAM, SCC_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const OpenFile in(inputFile.name(), O_RDONLY);
+    const pid_t child = launch({SCC_PROGRAM}, {in.fd(), ends[1]}, [] { alarm(60); });
     close(ends[1]);
     std::string received;
     char buffer[3000];
@@ -100,17 +92,13 @@ TEST(OutputPath, AWriteThatFailsInsideTheComponentTableEndsTheRunWithStatusOne) 
     const rlim_t limit = (table + expected.size()) / 2;
     TemporaryFile input, output, errors;
     std::ofstream(input.name()) << vertices << "\n-1 -1\n";
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(open(input.name(), O_RDONLY), STDIN_FILENO);
-        dup2(open(output.name(), O_WRONLY | O_TRUNC), STDOUT_FILENO);
-        dup2(open(errors.name(), O_WRONLY | O_TRUNC), STDERR_FILENO);
+    const OpenFile in(input.name(), O_RDONLY), out(output.name(), O_WRONLY | O_TRUNC),
+        err(errors.name(), O_WRONLY | O_TRUNC);
+    const pid_t child = launch({SCC_PROGRAM}, {in.fd(), out.fd(), err.fd()}, [&] {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit fileSize{limit, limit};
         setrlimit(RLIMIT_FSIZE, &fileSize);
-        execl(SCC_PROGRAM, SCC_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    });
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+#include "launch.h"
+
 class RunningProgram {
 public:
     static constexpr long memoryCeilingKiB = 1L << 20;  // 1 GiB
@@ -23,15 +25,7 @@ public:
         int toProgram[2], fromProgram[2];
         if (pipe(toProgram) != 0 || pipe(fromProgram) != 0)
             ADD_FAILURE() << "no pipes";
-        child = fork();
-        if (child == 0) {
-            dup2(toProgram[0], STDIN_FILENO);
-            dup2(fromProgram[1], STDOUT_FILENO);
-            for (int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]})
-                close(fd);
-            execl(SCC_PROGRAM, SCC_PROGRAM, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        child = launch({SCC_PROGRAM}, {toProgram[0], fromProgram[1]});
         close(toProgram[0]);
         close(fromProgram[1]);
         input = toProgram[1];

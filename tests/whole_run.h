@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "launch.h"
 #include "transcript.h"
 
 using Lists = std::vector<std::vector<int>>;
@@ -55,13 +56,8 @@ private:
 // small where it matters.
 inline ProgramRun runProgramOn(const char* inputPath) {
     TemporaryFile output;
-    const pid_t child = fork();
-    if (child == 0) {
-        freopen(inputPath, "rb", stdin);
-        freopen(output.name(), "wb", stdout);
-        execl(SCC_PROGRAM, SCC_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const OpenFile in(inputPath, O_RDONLY), out(output.name(), O_WRONLY | O_TRUNC);
+    const pid_t child = launch({SCC_PROGRAM}, {in.fd(), out.fd()});
     ProgramRun run;
     int status = 0;
     rusage usage{};
