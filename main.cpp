@@ -537,7 +537,7 @@ public:
     void printAdj() const;
 
     // The cells of all lists together.
-    std::size_t entryCount() const { return p_entryCount; }
+    std::size_t cellCount() const { return p_cellCount; }
     // What a graph of N vertices takes before its first edge.
     static std::size_t bytesFor(int N) { return static_cast<std::size_t>(N) * sizeof(ListHead); }
     // What reverse() will take for its result.
@@ -555,13 +555,13 @@ private:
     Node* slotAfter(const ListHead& list, ListEnd end);
     void reserveLists(const Graph& entered);
     template <typename Visit>
-    void forEachEntryAhead(const Graph& reversed, Visit visit) const;
+    void forEachCellAhead(const Graph& reversed, Visit visit) const;
 
     ZeroPages<ListHead> adj;
     // Calls of addEdge that passed the bounds and self-loop rules, repeated edges included.
     int p_edgeCount = 0;
     int p_vertexCount = 0;
-    std::size_t p_entryCount = 0;
+    std::size_t p_cellCount = 0;
     bool isDirected = false;
     CellArena cells;
 };
@@ -569,10 +569,10 @@ private:
 Graph::Graph(int N, bool _isDirected)
     : adj(static_cast<std::size_t>(N)), p_vertexCount(N), isDirected(_isDirected) {}
 
-// A place among the entries of all lists, taken list by list in ascending order of vertex.
-class EntryCursor {
+// A place among the cells of all lists, taken list by list in ascending order of vertex.
+class CellCursor {
 public:
-    explicit EntryCursor(const Graph& g) : graph(g) { skipEmptyLists(); }
+    explicit CellCursor(const Graph& g) : graph(g) { skipEmptyLists(); }
 
     bool isAtEnd() const { return cell == nullptr; }
     int source() const { return vertex; }
@@ -596,22 +596,22 @@ private:
     const Node* cell = nullptr;
 };
 
-// Calls visit(source, target) for every entry of this graph, list by list in ascending order of
+// Calls visit(source, target) for every cell of this graph, list by list in ascending order of
 // source. Each visit appends to the target's list in `reversed`: it reads that list's head and
 // writes its last cell, and in a large graph both lie anywhere. So the cursor runs `lookahead`
-// entries ahead of the visits, fetching each target's head as it passes, and halfway, once that
+// cells ahead of the visits, fetching each target's head as it passes, and halfway, once that
 // head has arrived, the cell the append will write.
 template <typename Visit>
-void Graph::forEachEntryAhead(const Graph& reversed, Visit visit) const {
+void Graph::forEachCellAhead(const Graph& reversed, Visit visit) const {
     constexpr std::size_t lookahead = 16;
-    struct Entry {
+    struct Edge {
         int source;
         int target;
     };
-    // The entries passed but not yet visited, the i-th at pending[i % lookahead].
-    Entry pending[lookahead];
+    // The edges passed but not yet visited, the i-th at pending[i % lookahead].
+    Edge pending[lookahead];
     std::size_t passed = 0;
-    EntryCursor ahead(*this);
+    CellCursor ahead(*this);
     auto pass = [&] {
         pending[passed % lookahead] = {ahead.source(), ahead.target()};
         __builtin_prefetch(&reversed.adj[ahead.target()], 1);
@@ -625,18 +625,18 @@ void Graph::forEachEntryAhead(const Graph& reversed, Visit visit) const {
             const ListHead& list = reversed.adj[pending[(i + lookahead / 2) % lookahead].target];
             __builtin_prefetch(list.first + list.length, 1);
         }
-        // Taken out before the cursor passes the next entry into its slot.
-        const Entry entry = pending[i % lookahead];
+        // Taken out before the cursor passes the next edge into its slot.
+        const Edge edge = pending[i % lookahead];
         if (!ahead.isAtEnd())
             pass();
-        visit(entry.source, entry.target);
+        visit(edge.source, edge.target);
     }
 }
 
 std::unique_ptr<Graph> Graph::reverse() const {
     auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
     reversed->reserveLists(*this);
-    forEachEntryAhead(*reversed, [&](int source, int target) { reversed->addEdge(target, source); });
+    forEachCellAhead(*reversed, [&](int source, int target) { reversed->addEdge(target, source); });
     return reversed;
 }
 
@@ -648,10 +648,10 @@ std::unique_ptr<Graph> Graph::reverse() const {
 void Graph::reserveLists(const Graph& entered) {
     std::vector<std::uint32_t> inDegree(static_cast<std::size_t>(p_vertexCount));
     std::size_t total = 0;
-    for (EntryCursor entry(entered); !entry.isAtEnd(); entry.advance()) {
-        ++inDegree[entry.target()];
+    for (CellCursor cell(entered); !cell.isAtEnd(); cell.advance()) {
+        ++inDegree[cell.target()];
         if (!isDirected)
-            ++inDegree[entry.source()];
+            ++inDegree[cell.source()];
         total += isDirected ? 1 : 2;
     }
     Node* range = cells.take(total);
@@ -665,8 +665,8 @@ void Graph::reserveLists(const Graph& entered) {
 }
 
 std::size_t Graph::reversalBytes() const {
-    const std::size_t reversedEntries = isDirected ? entryCount() : 2 * entryCount();
-    return bytesFor(p_vertexCount) + reversedEntries * sizeof(Node);
+    const std::size_t reversedCells = isDirected ? cellCount() : 2 * cellCount();
+    return bytesFor(p_vertexCount) + reversedCells * sizeof(Node);
 }
 
 void Graph::addEdge(int va, int vb) {
@@ -708,7 +708,7 @@ void Graph::addAdj(int va, int vb) {
         list.hasDescended |= vb < last->id ? 1U : 0U;
     }
     ++list.length;
-    ++p_entryCount;
+    ++p_cellCount;
 }
 
 // Whether vb is in the list whose last cell is `last`.
@@ -821,7 +821,7 @@ private:
     };
 
     static std::size_t searchDepthBound(const Graph& g) {
-        return std::min<std::size_t>(g.vertexCount(), g.entryCount() + 1);
+        return std::min<std::size_t>(g.vertexCount(), g.cellCount() + 1);
     }
     void takeSearchStorage(const Graph& g);
     void firstPass(const Graph* grev);

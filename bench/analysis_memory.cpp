@@ -43,7 +43,7 @@ Peaks measure(long pairs) {
         Peaks peaks;
         const double atStart = peakBytes();
         const std::unique_ptr<Graph> g = randomGraph(vertices, pairs);
-        peaks.edges = static_cast<double>(g->entryCount());
+        peaks.edges = static_cast<double>(g->cellCount());
         peaks.entry = peakBytes() - atStart;
         {
             DiscardedOutput quiet;
