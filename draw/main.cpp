@@ -126,7 +126,12 @@ Format chosenFormat(const Options& options) {
 // program's own error, never taken for the end of the transcript.
 class InputBuffer : public std::streambuf {
 public:
+    // Reads `fd`, which it closes when it goes unless it is standard input.
     InputBuffer(int fd, std::string name) : fd(fd), name(std::move(name)) {}
+    ~InputBuffer() override {
+        if (fd != STDIN_FILENO)
+            close(fd);
+    }
     InputBuffer(const InputBuffer&) = delete;
     InputBuffer& operator=(const InputBuffer&) = delete;
 
@@ -159,13 +164,8 @@ RecordedRun readInput(const std::optional<std::string>& path) {
     InputBuffer buffer(fd, name);
     std::istream input(&buffer);
     try {
-        RecordedRun run = readTranscript(input);
-        if (!isStandardInput)
-            close(fd);
-        return run;
+        return readTranscript(input);
     } catch (const TranscriptError& error) {
-        if (!isStandardInput)
-            close(fd);
         throw Failure(name + ": " + error.what());
     }
 }

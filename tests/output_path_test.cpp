@@ -17,33 +17,6 @@
 
 namespace {
 
-// The transcript of N vertices and no edges: every vertex its own component, stacked from 0 up,
-// popped from N-1 down, and vertex v in component N-1-v.
-std::string noEdgesTranscript(int n) {
-    std::string text = "Directed Graphs - Strongly Connnected Components (Solution) \n"
-                       " How many nodes do you want in your graph(ex: 10)? NOTE: All vertex IDs "
-                       "must be from zero to " + std::to_string(n - 1) + " (inclusive)\n"
-                       "Enter pairs of ids, or any negative pair of values when done entering pairs\n"
-                       "\nEnter 2 vertex IDs (an edge pair), each between 0 and " +
-                       std::to_string(n - 1) + " (separated by a space, then return): \n"
-                       "Ready to perform topological sort\n"
-                       "\nSCC Constructor: Creating reverse graph...\n"
-                       "\nSCC Constructor: Compare to original graph...\n";
-    for (int v = 0; v < n; ++v)
-        text += "dfsSCC() pushing " + std::to_string(v) + " onto stack\n";
-    text += "\nSCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE "
-            "graph...: \n";
-    for (int v = n - 1; v >= 0; --v)
-        text += "constructor phase 2:  getting reading to call dfs on vid = " + std::to_string(v) + "\n";
-    text += "\nSTRONGLY CONNECTED COMPONENTS: \nThis graph has " + std::to_string(n) +
-            " separate components, (each one is numbered, and is strongly-connected).\n"
-            "Components are listed below per vertex as (vertex id : strongly-connected-component id)\n" +
-            std::string(71, '-') + "\n";
-    for (int v = 0; v < n; ++v)
-        text += std::to_string(v) + " : " + std::to_string(n - 1 - v) + "\n";
-    return text;
-}
-
 // A star of 1,000 vertices, its hub's list growing to 5 KiB: the lines past a pipe's atomic
 // size (4 KiB) can be written in part when a stop comes while the pipe is full, and the rest must
 // follow. What arrives is held against a run written to a file, which takes every write whole.
@@ -86,12 +59,13 @@ TEST(OutputPath, ASlowReaderAndStopsAndContinuesLoseNothing) {
 // The file-size limit is set to end inside the table of components, with SIGXFSZ ignored so that
 // the write fails rather than the process: status 1 and one line, never 0 on a cut transcript.
 TEST(OutputPath, AWriteThatFailsInsideTheComponentTableEndsTheRunWithStatusOne) {
-    constexpr int vertices = 300;
-    const std::string expected = noEdgesTranscript(vertices);
+    // 300 vertices without edges, the whole transcript as a run to a file without a limit has it.
+    const std::string session = "300\n-1 -1\n";
+    const std::string expected = runProgram(session).output;
     const std::size_t table = expected.find(std::string(71, '-'));
     const rlim_t limit = (table + expected.size()) / 2;
     TemporaryFile input, output, errors;
-    std::ofstream(input.name()) << vertices << "\n-1 -1\n";
+    std::ofstream(input.name()) << session;
     const OpenFile in(input.name(), O_RDONLY), out(output.name(), O_WRONLY | O_TRUNC),
         err(errors.name(), O_WRONLY | O_TRUNC);
     const pid_t child = launch({SCC_PROGRAM}, {in.fd(), out.fd(), err.fd()}, [&] {
