@@ -851,7 +851,7 @@ private:
 
 std::size_t StronglyConnectedComponent::peakBytes(const Graph& g) {
     const auto n = static_cast<std::size_t>(g.vertexCount());
-    return g.reversalBytes() + n * (flagBytesPerVertex + sizeof(int)) +
+    return g.reversalBytes() + n * arrayBytesPerVertex +
            searchDepthBound(g) * sizeof(SearchFrame);
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../draw/transcript.h"
+#include "transcript.h"
 
 namespace {
 
