@@ -320,27 +320,35 @@ TEST(Rendering, TheReplayPageHoldsOnePictureAndIsRefusedAsAPictureIs) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.html"});
 }
 
+// A run drawn: its transcript, an option of scc-draw's or none, and the file it must draw.
+struct Drawing {
+    std::string transcript;
+    const char* option;
+    std::string expected;
+};
+
+DrawRun drawAs(const char* format, const Drawing& drawing) {
+    std::vector<std::string> arguments = {"-T", format};
+    if (drawing.option != nullptr)
+        arguments.push_back(drawing.option);
+    return runDraw(arguments, drawing.transcript);
+}
+
 // The DOT of each fixture's run, against the DOT worked out by hand from its transcript.
 TEST(Rendering, TheDotOfEachRunIsTheOneWorkedOutByHand) {
-    const struct {
-        const char* run;
-        const char* option;
-        const char* dot;
-    } cases[] = {
-        {"worked_run", nullptr, "worked_run.dot"},
-        {"worked_run", "--map", "worked_run.map.dot"},
-        {"no_edges", nullptr, "no_edges.dot"},
-        {"zero_nodes", nullptr, "zero_nodes.dot"},
-        {"refused_pairs", nullptr, "refused_pairs.dot"},
+    const std::string fixtures = SCC_DRAW_CASES;
+    const Drawing drawings[] = {
+        {caseOutput("worked_run"), nullptr, fixtures + "/worked_run.dot"},
+        {caseOutput("worked_run"), "--map", fixtures + "/worked_run.map.dot"},
+        {caseOutput("no_edges"), nullptr, fixtures + "/no_edges.dot"},
+        {caseOutput("zero_nodes"), nullptr, fixtures + "/zero_nodes.dot"},
+        {caseOutput("refused_pairs"), nullptr, fixtures + "/refused_pairs.dot"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.dot);
-        std::vector<std::string> arguments = {"-T", "dot"};
-        if (c.option != nullptr)
-            arguments.push_back(c.option);
-        const DrawRun run = runDraw(arguments, caseOutput(c.run));
+    for (const Drawing& drawing : drawings) {
+        SCOPED_TRACE(drawing.expected);
+        const DrawRun run = drawAs("dot", drawing);
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
-        EXPECT_EQ(run.output, readFile(std::string(SCC_DRAW_CASES) + "/" + c.dot));
+        EXPECT_EQ(run.output, readFile(drawing.expected));
     }
 }
 
@@ -353,23 +361,18 @@ std::string graphvizVersionLine(const std::string& svg) {
 // The README's pictures are what scc-draw draws now; docs/make-pictures draws them anew. Another
 // version of Graphviz lays them out otherwise, so there the comparison says nothing.
 TEST(Rendering, TheReadmesPicturesAreWhatSccDrawDrawsNow) {
-    const struct {
-        const char* input;
-        const char* option;
-        const char* picture;
-    } pictures[] = {
-        {SCC_CASES "/worked_run.in", nullptr, "worked_run.svg"},
-        {SCC_DOCS "/larger_example.in", nullptr, "larger_example.svg"},
-        {SCC_DOCS "/larger_example.in", "--map", "larger_example_map.svg"},
+    const std::string docs = SCC_DOCS;
+    const std::string larger = runProgram(readFile(docs + "/larger_example.in")).output;
+    const Drawing drawings[] = {
+        {caseOutput("worked_run"), nullptr, docs + "/worked_run.svg"},
+        {larger, nullptr, docs + "/larger_example.svg"},
+        {larger, "--map", docs + "/larger_example_map.svg"},
     };
-    for (const auto& p : pictures) {
-        SCOPED_TRACE(p.picture);
-        std::vector<std::string> arguments = {"-T", "svg"};
-        if (p.option != nullptr)
-            arguments.push_back(p.option);
-        const DrawRun run = runDraw(arguments, runProgram(readFile(p.input)).output);
+    for (const Drawing& drawing : drawings) {
+        SCOPED_TRACE(drawing.expected);
+        const DrawRun run = drawAs("svg", drawing);
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
-        const std::string picture = readFile(std::string(SCC_DOCS) + "/" + p.picture);
+        const std::string picture = readFile(drawing.expected);
         if (graphvizVersionLine(run.output) != graphvizVersionLine(picture))
             GTEST_SKIP() << "the pictures were drawn by another version of Graphviz: "
                          << graphvizVersionLine(picture);
