@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "whole_run.h"
@@ -13,8 +12,7 @@
 namespace {
 
 std::string readCase(const std::string& name) {
-    std::ifstream file(std::string(SCC_CASES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return readFile(std::string(SCC_CASES) + "/" + name);
 }
 
 // Whatever byte a file is cut at, the run ends with a complete report on the edges that its own
