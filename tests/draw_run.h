@@ -3,10 +3,8 @@
 // after a minute.
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,41 +83,3 @@ inline DrawRun runDraw(const std::vector<std::string>& arguments, const std::str
     run.errors = readFile(errors.name());
     return run;
 }
-
-// A folder of its own for a test's files, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder() { mkdtemp(path); }
-    ~TemporaryFolder() { removeAll(path); }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    std::string name() const { return path; }
-    std::string file(const std::string& entry) const { return std::string(path) + "/" + entry; }
-    std::vector<std::string> entries() const { return entriesOf(path); }
-
-private:
-    static std::vector<std::string> entriesOf(const std::string& folder) {
-        std::vector<std::string> names;
-        DIR* const listing = opendir(folder.c_str());
-        for (dirent* entry; listing != nullptr && (entry = readdir(listing)) != nullptr;)
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        if (listing != nullptr)
-            closedir(listing);
-        return names;
-    }
-    static void removeAll(const std::string& folder) {
-        for (const std::string& name : entriesOf(folder)) {
-            const std::string entry = folder + "/" + name;
-            struct stat status {};
-            if (lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-                removeAll(entry);
-            else
-                unlink(entry.c_str());
-        }
-        rmdir(folder.c_str());
-    }
-
-    char path[32] = "/tmp/scc-draw-XXXXXX";
-};

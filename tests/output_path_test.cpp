@@ -1,14 +1,20 @@
 // Standard output where it stalls or fails: a slow reader on a pipe while the program is stopped
-// and continued, as Ctrl-Z and fg do, and a file-size limit reached inside the component table.
+// and continued, as Ctrl-Z and fg do, a file-size limit reached inside the component table, a
+// device that is always full, and a closed descriptor.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -80,6 +86,33 @@ TEST(OutputPath, AWriteThatFailsInsideTheComponentTableEndsTheRunWithStatusOne) 
     const std::string written = readFile(output.name());
     EXPECT_EQ(written.size(), limit);
     EXPECT_EQ(written, expected.substr(0, written.size()));
+}
+
+// Output that takes nothing from the first line: the run must fail, and say so in one line on
+// standard error, rather than end as if the transcript had been delivered. The full device is the
+// test's own copy of /dev/full, made in its folder.
+TEST(OutputPath, AnOutputThatTakesNothingFailsTheRunInOneLine) {
+    TemporaryFolder folder;
+    if (mknod(folder.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
+    const struct {
+        const char* what;
+        std::function<void()> setOutput;
+    } outputs[] = {
+        {"a full device", [&] { dup2(open(folder.file("full").c_str(), O_WRONLY), STDOUT_FILENO); }},
+        {"a closed descriptor", [] { close(STDOUT_FILENO); }},
+    };
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.what);
+        TemporaryFile errors;
+        const OpenFile in(std::string(SCC_CASES) + "/worked_run.in", O_RDONLY),
+            err(errors.name(), O_WRONLY | O_TRUNC);
+        const pid_t child = launch({SCC_PROGRAM}, {in.fd(), -1, err.fd()}, output.setOutput);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+        EXPECT_EQ(readFile(errors.name()), "scc: cannot write to standard output\n");
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // order of the trace lines, and Tarjan's algorithm, which finds the same components another way.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,44 @@ public:
 private:
     char path[32] = "/tmp/scc-test-XXXXXX";
     int fd;
+};
+
+// A folder of its own for a test's files, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder() { mkdtemp(path); }
+    ~TemporaryFolder() { removeAll(path); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    std::string name() const { return path; }
+    std::string file(const std::string& entry) const { return std::string(path) + "/" + entry; }
+    std::vector<std::string> entries() const { return entriesOf(path); }
+
+private:
+    static std::vector<std::string> entriesOf(const std::string& folder) {
+        std::vector<std::string> names;
+        DIR* const listing = opendir(folder.c_str());
+        for (dirent* entry; listing != nullptr && (entry = readdir(listing)) != nullptr;)
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        if (listing != nullptr)
+            closedir(listing);
+        return names;
+    }
+    static void removeAll(const std::string& folder) {
+        for (const std::string& name : entriesOf(folder)) {
+            const std::string entry = folder + "/" + name;
+            struct stat status {};
+            if (lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+                removeAll(entry);
+            else
+                unlink(entry.c_str());
+        }
+        rmdir(folder.c_str());
+    }
+
+    char path[32] = "/tmp/scc-test-XXXXXX";
 };
 
 // Runs the program with the file at inputPath as its standard input. The peak memory is the
