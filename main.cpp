@@ -545,6 +545,9 @@ public:
 
 private:
     bool isInRange(int vid) const { return vid >= 0 && vid < p_vertexCount; }
+    // The cells of the reversal: one per cell, two where an undirected graph offers each of its
+    // cells from both ends.
+    std::size_t reversedCellCount() const { return isDirected ? cellCount() : 2 * cellCount(); }
     static bool isListed(const ListHead& list, int vb, const Node* last);
     // A list's last cell, nullptr when it has none, and whether that cell fills its block.
     struct ListEnd {
@@ -647,14 +650,12 @@ std::unique_ptr<Graph> Graph::reverse() const {
 // the counting misses the cache far less often; the heads are then written once, in order.
 void Graph::reserveLists(const Graph& entered) {
     std::vector<std::uint32_t> inDegree(static_cast<std::size_t>(p_vertexCount));
-    std::size_t total = 0;
     for (CellCursor cell(entered); !cell.isAtEnd(); cell.advance()) {
         ++inDegree[cell.target()];
         if (!isDirected)
             ++inDegree[cell.source()];
-        total += isDirected ? 1 : 2;
     }
-    Node* range = cells.take(total);
+    Node* range = cells.take(entered.reversedCellCount());
     for (int v = 0; v < p_vertexCount; ++v) {
         if (inDegree[v] > 0) {
             adj[v].reservedCells = inDegree[v];
@@ -665,8 +666,7 @@ void Graph::reserveLists(const Graph& entered) {
 }
 
 std::size_t Graph::reversalBytes() const {
-    const std::size_t reversedCells = isDirected ? cellCount() : 2 * cellCount();
-    return bytesFor(p_vertexCount) + reversedCells * sizeof(Node);
+    return bytesFor(p_vertexCount) + reversedCellCount() * sizeof(Node);
 }
 
 void Graph::addEdge(int va, int vb) {
