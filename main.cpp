@@ -375,6 +375,8 @@ private:
 // A line built whole before it is written, so that it reaches the stream in a single write
 // however long it is. Build lines in one object that lives long: its storage is kept. Pieces are
 // copied straight into that storage, since the searches write millions of short lines.
+// The rule: a line written once per vertex or per step (a printout's list, a trace line, a
+// component) is built in a Line; a prompt, heading or message goes to std::cout as it is.
 class Line {
 public:
     template <std::size_t size>
