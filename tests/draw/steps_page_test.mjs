@@ -47,7 +47,7 @@ function expectedSteps(transcript) {
   const lines = transcript.split("\n").map((line) => line.replace(/[ \t\r]+$/, ""));
   const analysis = lines.slice(lines.indexOf("SCC Constructor: Creating reverse graph...")).filter((line) => line !== "");
   const numbers = (pattern) => analysis.map((line) => pattern.exec(line)).filter(Boolean).map((match) => Number(match[1]));
-  const pushes = numbers(/^dfsSCC\(\) pushing (\d+) onto stack$/);
+  const finishOrder = numbers(/^dfsSCC\(\) pushing (\d+) onto stack$/);
   const roots = numbers(/^constructor phase 2: {2}getting reading to call dfs on vid = (\d+)$/);
   const componentOf = [];
   for (const line of analysis.slice(analysis.findIndex((line) => /^-{71}$/.test(line)) + 1)) {
@@ -62,20 +62,20 @@ function expectedSteps(transcript) {
   add(state);
   state = { ...state, reversed: true, current: analysis[0] };
   add(state);
-  pushes.forEach((vertex, place) => {
-    state = { ...state, finished: pushes.slice(0, place + 1), stack: pushes.slice(0, place + 1), current: analysis[2 + place] };
+  finishOrder.forEach((vertex, place) => {
+    state = { ...state, finished: finishOrder.slice(0, place + 1), stack: finishOrder.slice(0, place + 1), current: analysis[2 + place] };
     add(state);
   });
-  state = { ...state, reversed: false, current: analysis[2 + pushes.length] };
+  state = { ...state, reversed: false, current: analysis[2 + finishOrder.length] };
   add(state);
-  const stack = [...pushes];
+  const stack = [...finishOrder];
   roots.forEach((root, component) => {
     while (componentOf[stack[stack.length - 1]] < component) stack.pop();
     check(stack.pop() === root, `the transcript's search ${component} starts from the top of the stack`);
-    state = { ...state, roots: roots.slice(0, component + 1), lit: [...Array(component + 1).keys()], stack: [...stack], current: analysis[3 + pushes.length + component] };
+    state = { ...state, roots: roots.slice(0, component + 1), lit: [...Array(component + 1).keys()], stack: [...stack], current: analysis[3 + finishOrder.length + component] };
     add(state);
   });
-  state = { ...state, stack: [], current: analysis[3 + pushes.length + roots.length] };
+  state = { ...state, stack: [], current: analysis[3 + finishOrder.length + roots.length] };
   add(state);
   return { steps, verticesOf };
 }
