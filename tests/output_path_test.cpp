@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -88,31 +88,31 @@ TEST(OutputPath, AWriteThatFailsInsideTheComponentTableEndsTheRunWithStatusOne) 
     EXPECT_EQ(written, expected.substr(0, written.size()));
 }
 
-// Output that takes nothing from the first line: the run must fail, and say so in one line on
-// standard error, rather than end as if the transcript had been delivered. The full device is the
-// test's own copy of /dev/full, made in its folder.
-TEST(OutputPath, AnOutputThatTakesNothingFailsTheRunInOneLine) {
+// Runs the worked example with `setOutput` run in the child to give it its standard output; the
+// run must fail, and say so in one line on standard error, rather than end as if the transcript
+// had been delivered.
+void expectFailureInOneLine(const std::function<void()>& setOutput) {
+    TemporaryFile errors;
+    const OpenFile in(std::string(SCC_CASES) + "/worked_run.in", O_RDONLY),
+        err(errors.name(), O_WRONLY | O_TRUNC);
+    const pid_t child = launch({SCC_PROGRAM}, {in.fd(), -1, err.fd()}, setOutput);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_EQ(readFile(errors.name()), "scc: cannot write to standard output\n");
+}
+
+TEST(OutputPath, AClosedOutputFailsTheRunInOneLine) {
+    expectFailureInOneLine([] { close(STDOUT_FILENO); });
+}
+
+// The full device is the test's own copy of /dev/full, made in its folder.
+TEST(OutputPath, AFullDeviceFailsTheRunInOneLine) {
     TemporaryFolder folder;
-    if (mknod(folder.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    const std::string full = folder.file("full");
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
         GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
-    const struct {
-        const char* what;
-        std::function<void()> setOutput;
-    } outputs[] = {
-        {"a full device", [&] { dup2(open(folder.file("full").c_str(), O_WRONLY), STDOUT_FILENO); }},
-        {"a closed descriptor", [] { close(STDOUT_FILENO); }},
-    };
-    for (const auto& output : outputs) {
-        SCOPED_TRACE(output.what);
-        TemporaryFile errors;
-        const OpenFile in(std::string(SCC_CASES) + "/worked_run.in", O_RDONLY),
-            err(errors.name(), O_WRONLY | O_TRUNC);
-        const pid_t child = launch({SCC_PROGRAM}, {in.fd(), -1, err.fd()}, output.setOutput);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-        EXPECT_EQ(readFile(errors.name()), "scc: cannot write to standard output\n");
-    }
+    expectFailureInOneLine([&] { dup2(open(full.c_str(), O_WRONLY), STDOUT_FILENO); });
 }
 
 }  // namespace
