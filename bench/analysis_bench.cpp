@@ -1,6 +1,7 @@
 // Times the analysis alone, the constructor of StronglyConnectedComponent with its trace lines
 // thrown away, next to Boost.Graph's strong_components on the same graph. The figure to compare
-// is the time per vertex or edge; the two sizes of each kind show how it grows.
+// is the time per vertex or edge; the two sizes of each kind show how it grows. The reversal is
+// timed on its own too, for the A/Bs of what speeds it up.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +44,15 @@ void kosaraju(benchmark::State& state, Kind kind) {
     reportTimePerElement(state, g);
 }
 
+void reversal(benchmark::State& state, Kind kind) {
+    const Graph& g = graph(kind, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const std::unique_ptr<Graph> reversed = g.reverse();
+        benchmark::DoNotOptimize(reversed.get());
+    }
+    reportTimePerElement(state, g);
+}
+
 void boostStrongComponents(benchmark::State& state, Kind kind) {
     const Graph& g = graph(kind, static_cast<int>(state.range(0)));
     BoostPeer peer(g);
@@ -54,6 +64,7 @@ void boostStrongComponents(benchmark::State& state, Kind kind) {
 }  // namespace
 
 BENCHMARK_CAPTURE(kosaraju, random, Kind::random)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reversal, random, Kind::random)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(boostStrongComponents, random, Kind::random)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(kosaraju, chain, Kind::chain)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(boostStrongComponents, chain, Kind::chain)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
