@@ -1,10 +1,12 @@
 // scc writes its transcript with the texts of main.cpp, and scc-draw reads it with those of
 // draw/transcript.cpp. The cases' expected outputs hold scc to its texts; here the reader is held
-// to the same outputs: every case that has a graph is read, as the run its lists give.
+// to the same outputs: every case that has a graph is read, as the run its lists give. The
+// README's example session is held to the worked run's case, so that it shows what scc writes.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,34 @@ TEST(TranscriptFormat, EveryCaseWithAGraphIsReadAsTheRunItRecords) {
         const RecordedRun run = readRun(transcript);
         expectAnalysisOf(run.lists, run);
     }
+}
+
+// The indented block that follows the first line beginning with `lead`, without its indent.
+std::string indentedBlockAfter(const std::string& text, const std::string& lead) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line) && line.compare(0, lead.size(), lead) != 0) {
+    }
+    std::string block;
+    std::string blankLines;  // kept only when indented lines follow them
+    while (std::getline(lines, line) && (line.empty() || line.compare(0, 4, "    ") == 0)) {
+        if (line.empty()) {
+            blankLines += "\n";
+            continue;
+        }
+        if (!block.empty())
+            block += blankLines;
+        blankLines.clear();
+        block += line.substr(4) + "\n";
+    }
+    return block;
+}
+
+TEST(TranscriptFormat, TheReadmesExampleIsTheWorkedRun) {
+    const std::string readme = readFile(SCC_README);
+    const std::string cases = SCC_CASES;
+    EXPECT_EQ(indentedBlockAfter(readme, "Input, one value pair"), readFile(cases + "/worked_run.in"));
+    EXPECT_EQ(indentedBlockAfter(readme, "Output (the typed input"), readFile(cases + "/worked_run.out"));
 }
 
 }  // namespace
