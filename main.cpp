@@ -889,7 +889,7 @@ void StronglyConnectedComponent::takeSearchStorage(const Graph& g) {
 void StronglyConnectedComponent::firstPass(const Graph* grev) {
     for (int vid = 0; vid < N; ++vid)
         if (!wasVisited[vid])
-            dfsSCC(grev, vid, true);
+            dfsSCC(grev, vid, /*doStack=*/true);
 }
 
 // A search of the entered graph from each vertex popped from topoStack that no earlier search
@@ -905,7 +905,7 @@ void StronglyConnectedComponent::secondPass(const Graph* g) {
             continue;
         traceLine << "constructor phase 2:  getting reading to call dfs on vid = " << nextTopoVid;
         traceLine.end();
-        dfsSCC(g, nextTopoVid, false);
+        dfsSCC(g, nextTopoVid, /*doStack=*/false);
         ++componentCount;
     }
     for (int vid = 0; vid < N; ++vid)
