@@ -242,8 +242,10 @@ private:
         const long long highest = numbers[0];
         if (highest < -1)
             fail("the run was given a negative node count and has no graph");
+        // Counted without sign, as the highest id a line can hold has no signed successor.
         if (highest >= maxDrawnVertices)
-            fail("a graph of " + std::to_string(highest + 1) + " vertices is too large to draw");
+            fail("a graph of " + std::to_string(static_cast<unsigned long long>(highest) + 1) +
+                 " vertices is too large to draw");
         run.vertexCount = static_cast<int>(highest + 1);
         run.lists.assign(static_cast<std::size_t>(run.vertexCount), {});
         // The longest line scc writes: an adjacency list naming every vertex.
