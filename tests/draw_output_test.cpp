@@ -56,6 +56,14 @@ Check staysA(mode_t type, const char* name) {
     return [=](const TemporaryFolder& f, const DrawRun&) { EXPECT_EQ(typeOf(f.file(name)), type); };
 }
 
+// run.svg holds the picture, with the permissions `mode`.
+Check isThePictureWithMode(mode_t mode) {
+    return [=](const TemporaryFolder& f, const DrawRun&) {
+        EXPECT_EQ(readFile(f.file("run.svg")).compare(0, 5, svgStart), 0);
+        EXPECT_EQ(permissionsOf(f.file("run.svg")), mode);
+    };
+}
+
 // run.svg is still a link, and picture.svg, which it names, holds the picture.
 void linkStaysAndItsFileIsThePicture(const TemporaryFolder& f, const DrawRun&) {
     EXPECT_EQ(typeOf(f.file("run.svg")), static_cast<mode_t>(S_IFLNK));
@@ -84,22 +92,13 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
     const Target targets[] = {
         {"a new name, under umask 022",
          [](const TemporaryFolder& f) { return f.file("run.svg"); }, {}, 0, "",
-         [](const TemporaryFolder& f, const DrawRun&) {
-             EXPECT_EQ(readFile(f.file("run.svg")).compare(0, 5, svgStart), 0);
-             EXPECT_EQ(permissionsOf(f.file("run.svg")), 0644u);
-         },
-         {"run.svg"}},
+         isThePictureWithMode(0644), {"run.svg"}},
         {"a regular file, which keeps its mode",
          [](const TemporaryFolder& f) {
              writeFile(f.file("run.svg"), older, 0640);
              return f.file("run.svg");
          },
-         {}, 0, "",
-         [](const TemporaryFolder& f, const DrawRun&) {
-             EXPECT_EQ(readFile(f.file("run.svg")).compare(0, 5, svgStart), 0);
-             EXPECT_EQ(permissionsOf(f.file("run.svg")), 0640u);
-         },
-         {"run.svg"}},
+         {}, 0, "", isThePictureWithMode(0640), {"run.svg"}},
         {"another user's file, replaced by root, which keeps its owner and group",
          [](const TemporaryFolder& f) {
              writeFile(f.file("run.svg"), older, 0664);
@@ -107,13 +106,12 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
              return f.file("run.svg");
          },
          {}, 0, "",
-         [](const TemporaryFolder& f, const DrawRun&) {
+         [](const TemporaryFolder& f, const DrawRun& run) {
+             isThePictureWithMode(0664)(f, run);
              struct stat status {};
              ASSERT_EQ(stat(f.file("run.svg").c_str(), &status), 0);
              EXPECT_EQ(status.st_uid, 65534u);
              EXPECT_EQ(status.st_gid, 65534u);
-             EXPECT_EQ(status.st_mode & 07777, 0664u);
-             EXPECT_EQ(readFile(f.file("run.svg")).compare(0, 5, svgStart), 0);
          },
          {"run.svg"}, true},
         {"a name with a dot in its folder, the format from its ending",
