@@ -137,85 +137,108 @@ private:
     int number = 0;
 };
 
-// The order in which the first pass finishes the vertices: depth-first searches of the reversed
-// graph, whose lists hold their sources in ascending order, started from 0 to N-1 in turn.
-std::vector<int> firstPassFinishOrder(const std::vector<std::vector<int>>& lists) {
-    const int n = static_cast<int>(lists.size());
-    std::vector<std::vector<int>> reversed(lists.size());
-    for (int from = 0; from < n; ++from)
-        for (const int to : lists[from])
-            reversed[to].push_back(from);
-    std::vector<int> order;
-    std::vector<bool> reached(lists.size(), false);
-    std::vector<std::pair<int, std::size_t>> searches;  // a vertex and its next list position
-    for (int start = 0; start < n; ++start) {
-        if (reached[start])
-            continue;
-        reached[start] = true;
-        searches.push_back({start, 0});
-        while (!searches.empty()) {
-            auto& [vertex, position] = searches.back();
-            if (position < reversed[vertex].size()) {
-                const int target = reversed[vertex][position++];
-                if (!reached[target]) {
-                    reached[target] = true;
-                    searches.push_back({target, 0});
-                }
-                continue;
-            }
-            order.push_back(vertex);
-            searches.pop_back();
-        }
+using Kind = AnalysisEvent::Kind;
+
+// A graph as one pass walks it: for every vertex, the targets of its list and, cell by cell, the
+// edge of the graph as entered that the cell stands for.
+struct PassGraph {
+    std::vector<std::vector<int>> targets;
+    std::vector<std::vector<int>> edges;
+};
+
+// The graph as entered, whose second-pass cells stand for its own edges in the order of edgesOf.
+PassGraph enteredGraph(const std::vector<std::vector<int>>& lists) {
+    PassGraph graph{lists, {}};
+    int edge = 0;
+    for (const std::vector<int>& list : lists) {
+        std::vector<int>& edges = graph.edges.emplace_back(list.size());
+        for (int& cell : edges)
+            cell = edge++;
     }
-    return order;
+    return graph;
 }
 
-// The strongly connected components by Tarjan's algorithm, which shares nothing with the
-// two passes whose output is being checked: an arbitrary number per component, per vertex.
-std::vector<int> tarjanComponents(const std::vector<std::vector<int>>& lists) {
-    const int n = static_cast<int>(lists.size());
-    std::vector<int> index(lists.size(), -1), lowLink(lists.size(), 0), component(lists.size(), -1);
-    std::vector<int> stack;
-    std::vector<std::pair<int, std::size_t>> searches;
-    int nextIndex = 0;
-    int components = 0;
-    for (int start = 0; start < n; ++start) {
-        if (index[start] >= 0)
-            continue;
-        searches.push_back({start, 0});
-        index[start] = lowLink[start] = nextIndex++;
-        stack.push_back(start);
-        while (!searches.empty()) {
-            auto& [vertex, position] = searches.back();
-            if (position < lists[vertex].size()) {
-                const int target = lists[vertex][position++];
-                if (index[target] < 0) {
-                    index[target] = lowLink[target] = nextIndex++;
-                    stack.push_back(target);
-                    searches.push_back({target, 0});
-                } else if (component[target] < 0) {
-                    lowLink[vertex] = std::min(lowLink[vertex], index[target]);
-                }
-                continue;
-            }
-            const int finished = vertex;
-            searches.pop_back();
-            if (!searches.empty())
-                lowLink[searches.back().first] =
-                    std::min(lowLink[searches.back().first], lowLink[finished]);
-            if (lowLink[finished] == index[finished]) {
-                int member = -1;
-                do {
-                    member = stack.back();
-                    stack.pop_back();
-                    component[member] = components;
-                } while (member != finished);
-                ++components;
-            }
+// The reversed graph as scc builds it: the list of every vertex holds the sources of its edges
+// in ascending order.
+PassGraph reversedGraph(const std::vector<std::vector<int>>& lists) {
+    PassGraph graph{std::vector<std::vector<int>>(lists.size()), std::vector<std::vector<int>>(lists.size())};
+    int edge = 0;
+    for (std::size_t from = 0; from < lists.size(); ++from) {
+        for (const int to : lists[from]) {
+            graph.targets[static_cast<std::size_t>(to)].push_back(static_cast<int>(from));
+            graph.edges[static_cast<std::size_t>(to)].push_back(edge++);
         }
     }
-    return component;
+    return graph;
 }
+
+// The depth-first searches of one pass, as dfsSCC makes them, each step recorded as an event.
+class PassReplay {
+public:
+    PassReplay(PassGraph walked, std::vector<AnalysisEvent>& events)
+        : graph(std::move(walked)), events(events), reachedAt(graph.targets.size(), -1),
+          isFinished(graph.targets.size(), false) {}
+
+    bool hasReached(int vertex) const { return reachedAt[static_cast<std::size_t>(vertex)] >= 0; }
+
+    // One search from `root`. Each frame holds its vertex and its next cell, and moves the cell
+    // on before it descends, so that vertices are reached and finished as nested calls would.
+    void searchFrom(int root) {
+        reach(root, -1);
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            const int vertex = frame.vertex;
+            const auto v = static_cast<std::size_t>(vertex);
+            if (frame.nextCell == graph.targets[v].size()) {
+                finish(vertex);
+                continue;
+            }
+            const int target = graph.targets[v][frame.nextCell];
+            const int edge = graph.edges[v][frame.nextCell++];
+            if (hasReached(target))
+                record(Kind::passOver, vertex, edge, kindOfReached(vertex, target));
+            else
+                reach(target, edge);
+        }
+    }
+
+private:
+    struct Frame {
+        int vertex;
+        std::size_t nextCell;
+    };
+
+    void reach(int vertex, int edge) {
+        reachedAt[static_cast<std::size_t>(vertex)] = reachCount++;
+        record(Kind::reach, vertex, edge, edge < 0 ? EdgeKind::none : EdgeKind::tree);
+        frames.push_back({vertex, 0});
+    }
+
+    void finish(int vertex) {
+        isFinished[static_cast<std::size_t>(vertex)] = true;
+        frames.pop_back();
+        record(Kind::finish, vertex);
+    }
+
+    EdgeKind kindOfReached(int vertex, int target) const {
+        const auto t = static_cast<std::size_t>(target);
+        if (!isFinished[t])
+            return EdgeKind::back;
+        return reachedAt[t] > reachedAt[static_cast<std::size_t>(vertex)] ? EdgeKind::forward
+                                                                           : EdgeKind::cross;
+    }
+
+    void record(Kind kind, int vertex, int edge = -1, EdgeKind edgeKind = EdgeKind::none) {
+        events.push_back({kind, vertex, edge, edgeKind, -1});
+    }
+
+    PassGraph graph;
+    std::vector<AnalysisEvent>& events;
+    std::vector<int> reachedAt;  // per vertex, its place in this pass's order of reaching, or -1
+    std::vector<bool> isFinished;
+    int reachCount = 0;
+    std::vector<Frame> frames;
+};
 
 class Reader {
 public:
@@ -306,41 +329,55 @@ private:
     void readFirstPass() {
         expect("");
         isRecordingAnalysis = true;
-        expect(reversing);
+        recordLine(Kind::firstPass, reversing);
         expect("");
         expect(comparing);
-        run.finishOrder = firstPassFinishOrder(run.lists);
-        for (const int vertex : run.finishOrder)
-            expect(filled(pushLine, {vertex}),
-                   "the first pass, replayed on the reversed graph of the last printout, "
-                   "finishes vertex " + std::to_string(vertex) + " here");
+        PassReplay pass(reversedGraph(run.lists), run.events);
+        const std::size_t first = run.events.size();
+        for (int start = 0; start < run.vertexCount; ++start)
+            if (!pass.hasReached(start))
+                pass.searchFrom(start);
+        for (std::size_t i = first; i < run.events.size(); ++i) {
+            AnalysisEvent& event = run.events[i];
+            if (event.kind != Kind::finish)
+                continue;
+            event.line = expectLine(filled(pushLine, {event.vertex}),
+                                    "the first pass, replayed on the reversed graph of the last "
+                                    "printout, finishes vertex " + std::to_string(event.vertex) + " here");
+            run.finishOrder.push_back(event.vertex);
+        }
         expect("");
-        expect(secondPass);
     }
 
-    // Every second-pass search starts from the latest-finished vertex not yet in a component,
-    // and reaches exactly the vertices of that vertex's strongly connected component.
+    // The second pass pops the finish order from its latest; each vertex not yet reached starts
+    // a search, whose vertices make the next component.
     void readSecondPass() {
-        const std::vector<int> component = tarjanComponents(run.lists);
-        std::vector<int> numberOf(run.lists.size(), -1);
+        recordLine(Kind::secondPass, secondPass);
+        PassReplay pass(enteredGraph(run.lists), run.events);
         run.componentOf.assign(run.lists.size(), -1);
         for (auto vertex = run.finishOrder.rbegin(); vertex != run.finishOrder.rend(); ++vertex) {
-            int& number = numberOf[static_cast<std::size_t>(component[*vertex])];
-            if (number >= 0)
+            if (pass.hasReached(*vertex)) {
+                run.events.push_back({Kind::popReached, *vertex});
                 continue;
-            number = run.componentCount++;
+            }
+            AnalysisEvent popped{Kind::popUnreached, *vertex};
+            popped.line = expectLine(filled(rootLine, {*vertex}),
+                                     "the latest-finished vertex not yet in a component is " +
+                                         std::to_string(*vertex));
+            run.events.push_back(popped);
             run.searchRoots.push_back(*vertex);
-            expect(filled(rootLine, {*vertex}),
-                   "the latest-finished vertex not yet in a component is " +
-                       std::to_string(*vertex));
+            const std::size_t first = run.events.size();
+            pass.searchFrom(*vertex);
+            for (std::size_t i = first; i < run.events.size(); ++i)
+                if (run.events[i].kind == Kind::reach)
+                    run.componentOf[static_cast<std::size_t>(run.events[i].vertex)] = run.componentCount;
+            ++run.componentCount;
         }
-        for (int v = 0; v < run.vertexCount; ++v)
-            run.componentOf[v] = numberOf[static_cast<std::size_t>(component[v])];
     }
 
     void readReport() {
         expect("");
-        expect(reportHeading);
+        recordLine(Kind::report, reportHeading);
         expect(filled(countLine, {run.componentCount}),
                "the graph of the last printout has " + std::to_string(run.componentCount) +
                    " strongly connected components");
@@ -363,6 +400,19 @@ private:
             fail("the run ran out of memory before its report");
         const std::string what = expected.empty() ? "an empty line" : quoted(expected);
         fail("expected " + what + (why.empty() ? "" : ": " + why));
+    }
+
+    // The next line must be `expected`; its place among the analysis lines.
+    int expectLine(std::string_view expected, const std::string& why = "") {
+        expect(expected, why);
+        return static_cast<int>(run.analysisLines.size()) - 1;
+    }
+
+    // An event that is the next line, `expected`.
+    void recordLine(Kind kind, std::string_view expected) {
+        AnalysisEvent event{kind};
+        event.line = expectLine(expected);
+        run.events.push_back(event);
     }
 
     // Reads the next line; false at the end. A line of many retries keeps one of them.
@@ -395,6 +445,14 @@ private:
 
 RecordedRun readTranscript(std::istream& transcript) {
     return Reader(transcript).read();
+}
+
+std::vector<std::pair<int, int>> edgesOf(const RecordedRun& run) {
+    std::vector<std::pair<int, int>> edges;
+    for (std::size_t from = 0; from < run.lists.size(); ++from)
+        for (const int to : run.lists[from])
+            edges.emplace_back(static_cast<int>(from), to);
+    return edges;
 }
 
 RecordedRun readTranscript(std::string_view transcript) {

@@ -1,13 +1,41 @@
 // What a transcript of scc says about its run: the graph as its last adjacency printout shows it,
 // the order in which the first pass finished the vertices, the vertex each second-pass search
-// started from, and the component of every vertex. Knows nothing of drawing.
+// started from, the component of every vertex, and every step of both passes. Knows nothing of
+// drawing.
 #pragma once
 
 #include <istream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// What a depth-first search finds at the end of an edge as it looks at the edge's cell: a target
+// not yet reached, which it descends to (tree); one whose search is still open (back); one whose
+// search is over and began after its own (forward), or before (cross).
+enum class EdgeKind : unsigned char { none, tree, back, forward, cross };
+
+// One thing the analysis did, in the order the program did it. Both passes are replayed in full:
+// the reversed graph's lists as scc builds them, start vertices in ascending order, each list
+// walked from its head, a target passed over once reached.
+struct AnalysisEvent {
+    enum class Kind : unsigned char {
+        firstPass,     // the reversal's heading: the first pass, on the reversed graph, begins
+        reach,         // `vertex` reached, through `edge`; with no edge, a search starts there
+        passOver,      // a cell of `vertex`'s list looked at, whose target is reached already
+        finish,        // the search of `vertex` is over; in the first pass, its push line
+        secondPass,    // the second pass's heading
+        popReached,    // `vertex` popped, reached already: passed over without a line
+        popUnreached,  // `vertex` popped, not reached yet: its phase-2 line, then its search
+        report,        // the component report's heading
+    };
+    Kind kind;
+    int vertex = -1;
+    int edge = -1;  // the edge whose cell was looked at, as its place in edgesOf(run)
+    EdgeKind edgeKind = EdgeKind::none;
+    int line = -1;  // the place in analysisLines of the line the event wrote, if it wrote one
+};
 
 struct RecordedRun {
     int vertexCount = 0;
@@ -20,7 +48,12 @@ struct RecordedRun {
     // heading to the last vertex's component, without the empty lines: two headings, a line per
     // vertex finished, the second pass's heading, a line per component's search, then the report.
     std::vector<std::string> analysisLines;
+    std::vector<AnalysisEvent> events;  // both passes, from the reversal's heading to the report
 };
+
+// Every edge of the run, as the pair of its source and target, taken list by list in the order
+// of the vertices and of each list: the numbering of an AnalysisEvent's `edge`, in both passes.
+std::vector<std::pair<int, int>> edgesOf(const RecordedRun& run);
 
 // A transcript that cannot be read as a complete run, at its 1-based line `line`.
 class TranscriptError : public std::runtime_error {

@@ -118,42 +118,76 @@ struct Analysis {
     std::vector<int> finishOrder;  // first pass, in finishing order
     std::vector<int> searchRoots;  // second pass, one per component
     std::vector<int> componentOf;  // per vertex
+    std::vector<AnalysisEvent> events;  // both passes, every step, without their lines
 };
 
-// Kosaraju's search with nested calls, exactly as the trace lines describe it.
+// Kosaraju's search with nested calls, exactly as the trace lines describe it, with every step
+// recorded and every edge looked at classified by when its target was reached and finished.
 inline Analysis nestedKosaraju(const Lists& lists) {
+    using Kind = AnalysisEvent::Kind;
     const int n = static_cast<int>(lists.size());
     Lists reversed(n);
     for (int from = 0; from < n; ++from)
         for (int to : lists[from])
             reversed[to].push_back(from);
+    std::vector<int> firstEdgeOf(n + 1, 0);
+    for (int v = 0; v < n; ++v)
+        firstEdgeOf[v + 1] = firstEdgeOf[v] + static_cast<int>(lists[v].size());
+    const auto edgeIndex = [&](int from, int to) {
+        const auto at = std::find(lists[from].begin(), lists[from].end(), to);
+        return firstEdgeOf[from] + static_cast<int>(at - lists[from].begin());
+    };
 
     Analysis result;
-    std::vector<bool> reached(n, false);
+    std::vector<int> reachedAt(n, -1);
+    std::vector<bool> finished(n, false);
+    int reachCount = 0;
     result.componentOf.assign(n, -1);
     int component = 0;
-    std::function<void(const Lists&, int, bool)> search = [&](const Lists& graph, int v, bool stack) {
-        reached[v] = true;
+    const auto record = [&](Kind kind, int v, int edge = -1, EdgeKind edgeKind = EdgeKind::none) {
+        result.events.push_back({kind, v, edge, edgeKind, -1});
+    };
+    std::function<void(const Lists&, int, int, bool)> search = [&](const Lists& graph, int v, int edge,
+                                                                   bool stack) {
+        reachedAt[v] = reachCount++;
         result.componentOf[v] = component;
-        for (int target : graph[v])
-            if (!reached[target])
-                search(graph, target, stack);
+        record(Kind::reach, v, edge, edge < 0 ? EdgeKind::none : EdgeKind::tree);
+        for (int target : graph[v]) {
+            const int cell = stack ? edgeIndex(target, v) : edgeIndex(v, target);
+            if (reachedAt[target] < 0)
+                search(graph, target, cell, stack);
+            else
+                record(Kind::passOver, v, cell,
+                       !finished[target]                 ? EdgeKind::back
+                       : reachedAt[target] > reachedAt[v] ? EdgeKind::forward
+                                                          : EdgeKind::cross);
+        }
+        finished[v] = true;
+        record(Kind::finish, v);
         if (stack)
             result.finishOrder.push_back(v);
     };
+    record(Kind::firstPass, -1);
     for (int v = 0; v < n; ++v)
-        if (!reached[v])
-            search(reversed, v, true);
+        if (reachedAt[v] < 0)
+            search(reversed, v, -1, true);
 
-    reached.assign(n, false);
+    record(Kind::secondPass, -1);
+    reachedAt.assign(n, -1);
+    finished.assign(n, false);
+    reachCount = 0;
     result.componentOf.assign(n, -1);
     for (auto it = result.finishOrder.rbegin(); it != result.finishOrder.rend(); ++it) {
-        if (reached[*it])
+        if (reachedAt[*it] >= 0) {
+            record(Kind::popReached, *it);
             continue;
+        }
+        record(Kind::popUnreached, *it);
         result.searchRoots.push_back(*it);
-        search(lists, *it, false);
+        search(lists, *it, -1, false);
         ++component;
     }
+    record(Kind::report, -1);
     return result;
 }
 
@@ -203,6 +237,46 @@ inline RecordedRun readRun(const std::string& output) {
     }
 }
 
+inline bool operator==(const AnalysisEvent& a, const AnalysisEvent& b) {
+    return a.kind == b.kind && a.vertex == b.vertex && a.edge == b.edge && a.edgeKind == b.edgeKind;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const AnalysisEvent& event) {
+    return out << "{kind " << static_cast<int>(event.kind) << ", vertex " << event.vertex << ", edge "
+               << event.edge << ", edge kind " << static_cast<int>(event.edgeKind) << "}";
+}
+
+// The line that an event of the analysis writes, or none.
+inline std::string lineOf(const AnalysisEvent& event, bool isFirstPass) {
+    using Kind = AnalysisEvent::Kind;
+    const std::string vertex = std::to_string(event.vertex);
+    switch (event.kind) {
+    case Kind::firstPass: return "SCC Constructor: Creating reverse graph...";
+    case Kind::finish: return isFirstPass ? "dfsSCC() pushing " + vertex + " onto stack" : "";
+    case Kind::secondPass:
+        return "SCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE graph...:";
+    case Kind::popUnreached: return "constructor phase 2:  getting reading to call dfs on vid = " + vertex;
+    case Kind::report: return "STRONGLY CONNECTED COMPONENTS:";
+    default: return "";
+    }
+}
+
+// The reader's events are the oracle's, and each event that writes a line points at that line.
+inline void expectEventsOf(const Analysis& expected, const RecordedRun& run) {
+    ASSERT_EQ(run.events, expected.events);
+    bool isFirstPass = true;
+    for (const AnalysisEvent& event : run.events) {
+        isFirstPass = isFirstPass && event.kind != AnalysisEvent::Kind::secondPass;
+        const std::string line = lineOf(event, isFirstPass);
+        if (line.empty()) {
+            ASSERT_EQ(event.line, -1) << event;
+            continue;
+        }
+        ASSERT_TRUE(event.line >= 0 && event.line < static_cast<int>(run.analysisLines.size())) << event;
+        ASSERT_EQ(run.analysisLines[static_cast<std::size_t>(event.line)], line) << event;
+    }
+}
+
 // Holds a run's report against the analysis of `lists`: the trace and the numbering exactly as
 // the nested search gives them, the same components as Tarjan's, and the numbering's promises.
 inline void expectAnalysisOf(const Lists& lists, const RecordedRun& run) {
@@ -214,6 +288,7 @@ inline void expectAnalysisOf(const Lists& lists, const RecordedRun& run) {
     ASSERT_EQ(run.componentOf, expected.componentOf);
     const int count = run.componentCount;
     ASSERT_EQ(count, static_cast<int>(expected.searchRoots.size()));
+    expectEventsOf(expected, run);
 
     // Tarjan's components are the same sets, only numbered otherwise.
     const std::vector<int> tarjan = tarjanComponents(lists);
