@@ -214,11 +214,12 @@ int run(int argc, char** argv) {
         options.outputPath ? std::optional<OutputFile>(std::in_place, *options.outputPath)
                            : std::nullopt;
     const RecordedRun model = readInput(options.inputPath);
-    const GraphPointer picture =
-        options.drawMap ? mapOfComponents(model) : pictureOfGraph(model, options.withKey);
+    const bool isPage = format == Format::html;
+    // The page has a key of its own, for the marks of its steps.
+    const GraphPointer picture = options.drawMap ? mapOfComponents(model)
+                                                 : pictureOfGraph(model, options.withKey && !isPage);
     announceLayout(picture.get(), options, format);
     std::vector<std::string> notices;
-    const bool isPage = format == Format::html;
     const std::string rendered =
         render(picture.get(), isPage ? Format::svg : format, options.attributes, notices);
     const std::string bytes = isPage ? stepsPage(model, rendered) : rendered;

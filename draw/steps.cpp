@@ -1,5 +1,7 @@
 #include "steps.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "steps_assets.h"
@@ -33,50 +35,55 @@ std::string list(const std::vector<int>& numbers) {
     return out + "]";
 }
 
-// One step: what it does, the analysis line it shows (-1 for none), and what it needs.
-std::string step(const char* kind, int line, const std::string& rest = "") {
-    return std::string("{\"kind\":\"") + kind + "\",\"line\":" + std::to_string(line) + rest + "}";
-}
-
-// The steps, in the order of the analysis lines that do something (see RecordedRun's
-// analysisLines for where each stands). A search pops vertices from the stack until it meets
-// one not yet in a component; those already placed are passed over, as the program does.
-std::vector<std::string> stepsOf(const RecordedRun& run) {
-    const int n = run.vertexCount;
-    std::vector<std::string> steps{step("entered", -1), step("reverse", 0)};
-    for (int place = 0; place < n; ++place)
-        steps.push_back(step("push", 2 + place,
-                             ",\"vertex\":" + std::to_string(run.finishOrder[place]) +
-                                 ",\"finish\":" + std::to_string(place + 1)));
-    steps.push_back(step("forward", 2 + n));
-    int top = n - 1;
-    const auto popsUntil = [&](int component) {
-        std::vector<int> passedOver;
-        while (top >= 0 && run.componentOf[run.finishOrder[top]] < component)
-            passedOver.push_back(run.finishOrder[top--]);
-        return passedOver;
-    };
-    for (int c = 0; c < run.componentCount; ++c) {
-        const std::vector<int> passedOver = popsUntil(c);
-        --top;  // the search's own vertex
-        steps.push_back(step("search", 3 + n + c,
-                             ",\"vertex\":" + std::to_string(run.searchRoots[c]) +
-                                 ",\"component\":" + std::to_string(c) +
-                                 ",\"passedOver\":" + list(passedOver)));
+const char* nameOf(AnalysisEvent::Kind kind) {
+    using Kind = AnalysisEvent::Kind;
+    switch (kind) {
+    case Kind::firstPass: return "firstPass";
+    case Kind::reach: return "reach";
+    case Kind::passOver: return "passOver";
+    case Kind::finish: return "finish";
+    case Kind::secondPass: return "secondPass";
+    case Kind::popReached: return "popReached";
+    case Kind::popUnreached: return "popUnreached";
+    case Kind::report: return "report";
     }
-    steps.push_back(step("report", 3 + n + run.componentCount,
-                         ",\"passedOver\":" + list(popsUntil(run.componentCount))));
-    return steps;
+    return "";
 }
 
+const char* nameOf(EdgeKind kind) {
+    switch (kind) {
+    case EdgeKind::none: return "";
+    case EdgeKind::tree: return "tree";
+    case EdgeKind::back: return "back";
+    case EdgeKind::forward: return "forward";
+    case EdgeKind::cross: return "cross";
+    }
+    return "";
+}
+
+// An event as the page takes it: [kind, vertex, edge, edge kind, line], -1 and "" for none.
+std::string eventData(const AnalysisEvent& event) {
+    return std::string("[\"") + nameOf(event.kind) + "\"," + std::to_string(event.vertex) + "," +
+           std::to_string(event.edge) + ",\"" + nameOf(event.edgeKind) + "\"," +
+           std::to_string(event.line) + "]";
+}
+
+// The run as the page's script takes it: the graph's edges, the analysis lines, and the events
+// of both passes, which the page's levels of detail choose their steps from.
 std::string runData(const RecordedRun& run) {
-    std::string data = "{\"componentOf\":" + list(run.componentOf) + ",\"lines\":[";
+    std::string data = "{\"vertexCount\":" + std::to_string(run.vertexCount) +
+                       ",\"componentCount\":" + std::to_string(run.componentCount) +
+                       ",\"componentOf\":" + list(run.componentOf) + ",\"edges\":[";
+    const std::vector<std::pair<int, int>> edges = edgesOf(run);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        data += (i > 0 ? ",[" : "[") + std::to_string(edges[i].first) + "," +
+                std::to_string(edges[i].second) + "]";
+    data += "],\"lines\":[";
     for (std::size_t i = 0; i < run.analysisLines.size(); ++i)
         data += (i > 0 ? ",\"" : "\"") + escaped(run.analysisLines[i]) + "\"";
-    data += "],\"steps\":[";
-    const std::vector<std::string> steps = stepsOf(run);
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        data += (i > 0 ? ",\n" : "\n") + steps[i];
+    data += "],\"events\":[";
+    for (std::size_t i = 0; i < run.events.size(); ++i)
+        data += (i > 0 ? ",\n" : "\n") + eventData(run.events[i]);
     return data + "]}";
 }
 
@@ -89,24 +96,17 @@ std::string inlineSvg(const std::string& svg) {
 }  // namespace
 
 std::string stepsPage(const RecordedRun& run, const std::string& svg) {
-    return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                       "<title>scc: both passes, step by step</title>\n<style>\n") +
-           stepsStyle + "</style>\n</head>\n<body>\n"
-           "<header><h1>Kosaraju's two passes, step by step</h1>\n"
-           "<nav aria-label=\"steps\">"
-           "<button type=\"button\" id=\"first\">First</button>"
-           "<button type=\"button\" id=\"back\">Back</button>"
-           "<button type=\"button\" id=\"play\">Play</button>"
-           "<button type=\"button\" id=\"next\">Next</button>"
-           "<button type=\"button\" id=\"last\">Last</button>"
-           "<span id=\"position\" aria-live=\"polite\"></span></nav>\n"
-           "<p id=\"explanation\"></p></header>\n"
-           "<main>\n<figure id=\"picture\">\n" + inlineSvg(svg) + "</figure>\n"
-           "<section id=\"stack-panel\" aria-label=\"the first pass's stack\"><h2>Stack</h2>"
-           "<p class=\"hint\">top first</p><ol id=\"stack\"></ol></section>\n"
-           "<section id=\"lines-panel\" aria-label=\"the analysis lines of the transcript\">"
-           "<h2>Transcript</h2><ol id=\"lines\"></ol></section>\n</main>\n"
-           "<script type=\"application/json\" id=\"run\">" + runData(run) + "</script>\n"
-           "<script>\n" + stepsScript + "</script>\n</body>\n</html>\n";
+    const std::string_view markup = stepsMarkup;
+    const std::pair<std::string_view, std::string> fills[] = {
+        {"@style@", stepsStyle}, {"@picture@", inlineSvg(svg)}, {"@run@", runData(run)}, {"@script@", stepsScript}};
+    // Each mark is looked for in the markup alone, after the one before it, never in what
+    // filled an earlier one.
+    std::string page;
+    std::size_t from = 0;
+    for (const auto& [mark, fill] : fills) {
+        const std::size_t at = markup.find(mark, from);
+        page.append(markup.substr(from, at - from)).append(fill);
+        from = at + mark.size();
+    }
+    return page.append(markup.substr(from));
 }

@@ -311,8 +311,10 @@ TEST(Rendering, TheReplayPageHoldsOnePictureAndIsRefusedAsAPictureIs) {
     EXPECT_EQ(page.exitStatus, 0) << page.errors;
     const std::string html = readFile(folder.file("run.html"));
     EXPECT_EQ(html.compare(0, 15, "<!DOCTYPE html>"), 0);
+    // Graphviz's picture, beside the small samples of the page's key.
     std::size_t pictures = 0;
-    for (std::size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 4))
+    for (std::size_t at = html.find("class=\"graph\""); at != std::string::npos;
+         at = html.find("class=\"graph\"", at + 1))
         ++pictures;
     EXPECT_EQ(pictures, 1u);
     EXPECT_EQ(html.find("<script src"), std::string::npos);
