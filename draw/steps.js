@@ -298,6 +298,8 @@ const shownEdges = new Array(edgeCount).fill("");
 const shownLit = [];
 const shownLists = { stack: [], path: [] };
 let shownReversed = null;
+let shownLine = -1;
+let shownCodeLine = null;
 
 function vertexLook(state, v, currentV, isRoot) {
   const pass = state.pass;
@@ -361,7 +363,6 @@ function drawList(name, vertices, topFirst) {
   for (let i = common; i < vertices.length; i += 1) {
     const item = document.createElement("li");
     item.textContent = vertices[i];
-    item.dataset.vertex = vertices[i];
     if (topFirst) list.prepend(item);
     else list.append(item);
   }
@@ -432,19 +433,32 @@ function draw() {
   drawPicture(state, event);
   drawList("stack", state.stack.subarray(0, state.counts[4]), true);
   drawList("path", state.path.subarray(0, state.counts[3]), false);
-  document.getElementById("path").lastElementChild?.scrollIntoView({ block: "nearest" });
+  // The stack shows its top, the open searches their innermost.
+  document.getElementById("stack").scrollTop = 0;
+  const path = document.getElementById("path");
+  path.scrollTop = path.scrollHeight;
   const line = moment >= 0 ? lineAt[moment] : -1;
-  lineItems.forEach((item, i) => item.classList.toggle("current", i === line));
-  if (line >= 0) lineItems[line].scrollIntoView({ block: "nearest" });
+  if (line !== shownLine) {
+    lineItems[shownLine]?.classList.remove("current");
+    lineItems[line]?.classList.add("current");
+    lineItems[line]?.scrollIntoView({ block: "nearest" });
+    shownLine = line;
+  }
   const codeLine = codeLineOf(event);
-  for (const [name, item] of codeLines) item.classList.toggle("current", name === codeLine);
+  if (codeLine !== shownCodeLine) {
+    codeLines.get(shownCodeLine)?.classList.remove("current");
+    codeLines.get(codeLine)?.classList.add("current");
+    shownCodeLine = codeLine;
+  }
   const previous = momentOf(Math.max(0, current - 1));
   const passedOver = events.slice(previous + 1, moment + 1).filter((e) => e.kind === "popReached").map((e) => e.vertex);
   document.getElementById("position").textContent = `step ${current + 1} of ${stepsOf[level].length}`;
   document.getElementById("context").textContent = context(state, event);
   document.getElementById("explanation").textContent = explain(state, event, current > 0 ? passedOver : []);
-  document.body.dataset.detail = level;
-  for (const button of document.querySelectorAll("button.detail")) button.setAttribute("aria-pressed", String(button.dataset.detail === level));
+  if (document.body.dataset.detail !== level) {
+    document.body.dataset.detail = level;
+    for (const button of document.querySelectorAll("button.detail")) button.setAttribute("aria-pressed", String(button.dataset.detail === level));
+  }
   history.replaceState(null, "", `#step=${current + 1}&detail=${level}`);
   keepInView();
   placeLocator(currentVertex());

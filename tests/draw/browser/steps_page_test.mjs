@@ -9,9 +9,10 @@
 //   transcript and pseudo-code lines, and "step K of M";
 // - the keys and buttons, the level switch keeping the moment, zoom keeping the current vertex in
 //   view and its text readable, the address on reload, a page that never scrolls, dark mode.
-// With --speed, the time from a key press to the second frame after it at 1,000 vertices, and
-// the page's size and first draw at 10, 100 and 1,000, which it prints.
-// Usage: node steps_page_test.mjs chromium|firefox BROWSER SCC SCC_DRAW CASES [--speed]
+// With --speed FOLDER, the time from a key press to the second frame after it at 1,000 vertices,
+// and the page's size and first draw at 10, 100 and 1,000, which it prints, on the pages that
+// --make-pages FOLDER drew (BROWSER is not started then).
+// Usage: node steps_page_test.mjs chromium|firefox BROWSER SCC SCC_DRAW CASES [--speed|--make-pages FOLDER]
 // SCC_SCREENSHOTS names a folder to keep screenshots in, for a person to look at.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -178,6 +179,8 @@ function readPage() {
   for (const g of svg.querySelectorAll("g.node")) if (/^\d+$/.test(title(g))) vertices[Number(title(g))] = g;
   const shown = (element) => { const style = getComputedStyle(element); return style.visibility !== "hidden" && style.display !== "none"; };
   const numbers = (text) => (text.match(/[\d.]+/g) ?? []).map(Number);
+  // A panel's vertices as they stand on the screen, the highest first.
+  const fromTop = (selector) => [...document.querySelectorAll(selector)].map((li) => [li.getBoundingClientRect().top, Number(li.textContent)]).sort((a, b) => a[0] - b[0]).map(([, v]) => v);
   const edgeLooks = {};
   for (const g of svg.querySelectorAll("g.edge")) {
     const style = getComputedStyle(g.querySelector("path"));
@@ -197,8 +200,8 @@ function readPage() {
     edges: edgeLooks,
     lit: boxes.filter((g) => getComputedStyle(g.querySelector("polygon")).fill !== "none").map((g) => Number(title(g).replace("cluster_", ""))).sort((a, b) => a - b),
     boxColours: Object.fromEntries(boxes.map((g) => [title(g).replace("cluster_", ""), g.querySelector("polygon").getAttribute("fill")])),
-    stack: [...document.querySelectorAll("#stack li")].map((li) => Number(li.textContent)),
-    path: [...document.querySelectorAll("#path li")].map((li) => Number(li.textContent)),
+    stack: fromTop("#stack li"),
+    path: fromTop("#path li"),
     line: document.querySelector("#lines li.current")?.textContent ?? null,
     code: document.querySelector("#code li.current")?.dataset.line ?? null,
     position: document.getElementById("position").textContent,
@@ -256,10 +259,15 @@ function runOf(name, input) {
   return { name, url: `file://${page}`, path: page, seconds, analysis, lists, search, moments: momentsOf(search, lists.length) };
 }
 
-// A random run whose pairs come from a generator of its own, the same every time.
+// A random run whose pairs come from a generator of its own (mulberry32), the same every time.
 function randomInput(seed, n, pairs) {
-  let x = seed;
-  const below = (bound) => { x = (x * 1103515245 + 12345) % 2147483648; return x % bound; };
+  let x = seed >>> 0;
+  const below = (bound) => {
+    x = (x + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(x ^ (x >>> 15), 1 | x);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) % bound;
+  };
   let input = `${n}\n`;
   for (let pair = 0; pair < pairs; pair += 1) input += `${below(n)} ${below(n)}\n`;
   return `${input}-1 -1\n`;
@@ -430,9 +438,25 @@ async function stepTimes(page, key, count) {
 }
 const median = (values) => sorted(values)[values.length >> 1];
 
-async function measure(page) {
-  for (const n of [10, 100, 1000]) {
+// The runs timed, drawn once for both browsers: dot takes a while over a thousand vertices.
+const timedSizes = [10, 100, 1000];
+function makeTimedPages(folder) {
+  for (const n of timedSizes) {
     const run = runOf(`random_${n}`, randomInput(n, n, 1.5 * n));
+    writeFileSync(join(folder, `random_${n}.html`), readFileSync(run.path));
+    writeFileSync(join(folder, `random_${n}.json`), JSON.stringify({ seconds: run.seconds, input: randomInput(n, n, 1.5 * n) }));
+    console.log(`random run of ${n} vertices: scc-draw --steps took ${run.seconds.toFixed(2)} s`);
+  }
+}
+
+async function measure(page, folder) {
+  for (const n of timedSizes) {
+    const made = JSON.parse(readFileSync(join(folder, `random_${n}.json`), "utf8"));
+    const transcript = spawnSync(scc, { input: made.input, encoding: "utf8", maxBuffer: 1 << 28 }).stdout;
+    const { analysis, lists } = readTranscript(transcript);
+    const search = kosaraju(lists);
+    const path = join(folder, `random_${n}.html`);
+    const run = { name: `random_${n}`, url: `file://${path}`, path, seconds: made.seconds, analysis, lists, search, moments: momentsOf(search, lists.length) };
     const started = Date.now();
     await open(page, `${run.url}#step=1&detail=edges`);
     const firstDraw = await page.evaluate(() => performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? -1);
@@ -460,13 +484,18 @@ function launch(firefoxPreferences = {}) {
   });
 }
 
+if (mode === "--make-pages") {
+  makeTimedPages(process.argv[8]);
+  await finish(failures === 0 ? 0 : 1);
+}
+
 try {
   browser = await launch();
   const page = await browser.newPage();
   page.on("pageerror", (error) => check(false, `the page's script failed: ${error.message}`));
   await page.setViewport({ width: 1280, height: 800 });
   if (mode === "--speed") {
-    await measure(page);
+    await measure(page, process.argv[8]);
   } else {
     const worked = runOf("worked_run", null);
     await open(page, worked.url);
