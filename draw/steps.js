@@ -156,13 +156,15 @@ const edgeElements = edges.map(([from, to]) => edgeGroups.get(`${from}->${to}`))
 // The second line of a vertex's label shows d/f; a double outline is two ellipses, the outer
 // one shown once its search has started.
 const labels = vertexNodes.map((node) => node.querySelectorAll("text")[1] ?? null);
-const fills = vertexNodes.map((node) => [...node.querySelectorAll("ellipse")]);
+const outlines = vertexNodes.map((node) => [...node.querySelectorAll("ellipse")]);
+// The outline Graphviz fills; a second one, round it, stays unfilled.
+const fills = outlines.map((ellipses) => ellipses.filter((ellipse) => ellipse.getAttribute("fill") !== "none"));
 labels.forEach((label, v) => {
-  if (!label || !fills[v].length) return;
-  label.setAttribute("x", fills[v][0].getAttribute("cx"));
+  if (!label || !outlines[v].length) return;
+  label.setAttribute("x", outlines[v][0].getAttribute("cx"));
   label.setAttribute("text-anchor", "middle");
 });
-for (const ellipses of fills) {
+for (const ellipses of outlines) {
   if (ellipses.length > 1) {
     const outer = ellipses.reduce((a, b) => (Number(a.getAttribute("rx")) > Number(b.getAttribute("rx")) ? a : b));
     outer.classList.add("outer");
@@ -176,7 +178,7 @@ const locator = document.createElementNS("http://www.w3.org/2000/svg", "circle")
 locator.setAttribute("id", "locator");
 graphGroup.appendChild(locator);
 function placeLocator(vertex) {
-  const ellipse = vertex >= 0 ? fills[vertex]?.[0] : null;
+  const ellipse = vertex >= 0 ? outlines[vertex]?.[0] : null;
   locator.classList.toggle("shown", Boolean(ellipse));
   if (!ellipse) return;
   const pixelsPerUnit = graphGroup.getScreenCTM()?.a || 1;

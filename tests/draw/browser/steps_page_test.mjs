@@ -196,7 +196,8 @@ function readPage() {
     currentTextHeight: current >= 0 ? vertices[current].querySelector("text").getBoundingClientRect().height : 0,
     labels: vertices.map((g) => { const text = g.querySelectorAll("text")[1]; return text && shown(text) ? text.textContent : ""; }),
     fills: vertices.map((g) => getComputedStyle(g.querySelector("ellipse")).fill),
-    roots: vertices.map((g, v) => { const e = [...g.querySelectorAll("ellipse")]; return e.length > 1 && e.every(shown) ? v : -1; }).filter((v) => v >= 0),
+    // A double outline: two rings shown, the outer one unfilled, so that the inner one shows.
+    roots: vertices.map((g, v) => { const e = [...g.querySelectorAll("ellipse")]; return e.length > 1 && e.every(shown) && getComputedStyle(e[1]).fill === "none" ? v : -1; }).filter((v) => v >= 0),
     edges: edgeLooks,
     lit: boxes.filter((g) => getComputedStyle(g.querySelector("polygon")).fill !== "none").map((g) => Number(title(g).replace("cluster_", ""))).sort((a, b) => a - b),
     boxColours: Object.fromEntries(boxes.map((g) => [title(g).replace("cluster_", ""), g.querySelector("polygon").getAttribute("fill")])),
