@@ -17,12 +17,15 @@
 // The file, in order:
 //   namespace machinery   how much memory the process can still be given (machine, cgroups,
 //                         address-space limit), pages mapped straight from the kernel, the
-//                         standard output buffer and the line builder. A first read may skip it:
-//                         the program's own parts use it through the five names listed after it.
+//                         standard output buffer, the line builder and the standard descriptors'
+//                         reservation. A first read may skip it: the program's own parts use it
+//                         through the six names listed after it.
 //   The graph             Node and Graph: the lists, their rules, the printout, the reversal.
 //   The analysis          StronglyConnectedComponent: Kosaraju's two passes and the report.
 //   The console driver    getIntegerInput and main.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -355,18 +358,33 @@ private:
         return written;
     }
 
-    // Retries what a signal interrupted and what a pipe took only in part.
+    // Retries what a signal interrupted and what a pipe took only in part, and waits out a
+    // standard output that another process made non-blocking (a pipe it shares) until it takes
+    // more.
     static bool writeAll(const char* text, std::size_t size) {
         while (size > 0) {
             const ssize_t written = write(STDOUT_FILENO, text, size);
             if (written < 0 && errno == EINTR)
                 continue;
+            if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!waitUntilWritable())
+                    return false;
+                continue;
+            }
             if (written <= 0)
                 return false;
             text += written;
             size -= static_cast<std::size_t>(written);
         }
         return true;
+    }
+
+    static bool waitUntilWritable() {
+        pollfd output{STDOUT_FILENO, POLLOUT, 0};
+        int ready = 0;
+        while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {
+        }
+        return ready == 1;
     }
 
     char buffer[1 << 16];
@@ -443,12 +461,25 @@ private:
     std::size_t used = 0;
 };
 
+// ---- The standard descriptors
+
+// Opens the null device on any of the standard descriptors that the caller left closed, so that no
+// file the memory check opens takes its place. Standard input and output get it read-only, so
+// that reading meets the end of input and writing fails, as on the closed descriptor.
+void reserveStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+    }
+}
+
 }  // namespace machinery
 
 // What the program's own parts take from the machinery.
 using machinery::ensureRoomFor;
 using machinery::Line;
 using machinery::MappedPages;
+using machinery::reserveStandardDescriptors;
 using machinery::StandardOutputBuffer;
 using machinery::ZeroPages;
 
@@ -1074,6 +1105,7 @@ int runReportingFailures() {
 }
 
 int main() {
+    reserveStandardDescriptors();
     std::ios::sync_with_stdio(false);
     StandardOutputBuffer standardOutput;
     std::streambuf* const ownBuffer = std::cout.rdbuf(&standardOutput);

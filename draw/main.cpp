@@ -232,9 +232,28 @@ int run(int argc, char** argv) {
     return EXIT_SUCCESS;
 }
 
+// Opens the null device on any of the standard descriptors that the caller left closed, so that no
+// file this program opens takes its place: a temporary given descriptor 2 would receive the
+// program's own notices. Standard input and output get it read-only, so that reading meets an
+// end and writing fails, as on the closed descriptor; standard error gets it for writing.
+bool reserveStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened != fd)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file. Without the null device the standard descriptors cannot be
+    // kept apart from the files, and nothing can be said.
+    if (!reserveStandardDescriptors())
+        return EXIT_FAILURE;
     // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is said and
     // cleaned up as any failed write is, rather than ending the program with its temporary left.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -18,18 +18,50 @@ namespace {
     throw std::system_error(error, std::generic_category());
 }
 
-// The temporary being written, which SIGINT, SIGTERM or SIGHUP remove before the program ends
-// as the signal would have ended it. The handler touches only these two.
-char temporaryName[PATH_MAX + 16];
+// The temporary being written, which a signal that ends the program removes before the program
+// ends as the signal would have ended it. The handler touches only these two.
+char temporaryName[PATH_MAX + 1];
 volatile std::sig_atomic_t hasTemporary = 0;
 
-const int removalSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that ends a process by default and may come from outside it: from the terminal,
+// another process, a timer or a limit. A fault of the program's own (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGTRAP, SIGSYS) is left to the runtime, and to the sanitizers' reports.
+std::vector<int> removalSignals() {
+    std::vector<int> signals = {SIGHUP, SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                                SIGXFSZ, SIGVTALRM, SIGPROF, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT, SIGABRT};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+    return signals;
+}
+
+sigset_t setOf(const std::vector<int>& signals) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : signals)
+        sigaddset(&set, signal);
+    return set;
+}
 
 extern "C" void removeTemporaryAndEnd(int signal) {
     if (hasTemporary != 0)
         unlink(temporaryName);
+    // Delivered again once this handler returns, which unblocks it, and then it ends the program.
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// Removes the temporary on every removal signal, except one the caller ignores (as nohup makes
+// SIGHUP ignored), which stays ignored.
+void removeTemporaryOnSignals() {
+    const std::vector<int> signals = removalSignals();
+    struct sigaction removal {};
+    removal.sa_handler = removeTemporaryAndEnd;
+    removal.sa_mask = setOf(signals);
+    for (const int signal : signals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaction(signal, &removal, nullptr);
+    }
 }
 
 // Holds the removal signals back while a temporary comes into being or goes, so that none lands
@@ -37,10 +69,7 @@ extern "C" void removeTemporaryAndEnd(int signal) {
 class SignalsHeld {
 public:
     SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : removalSignals)
-            sigaddset(&held, signal);
+        const sigset_t held = setOf(removalSignals());
         sigprocmask(SIG_BLOCK, &held, &before);
     }
     ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
@@ -51,24 +80,32 @@ private:
     sigset_t before{};
 };
 
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The temporary's name in the folder of `file`: short and fixed, so that it fits the folder's
+// name limit however long the file's own name is.
+std::string temporaryBeside(const std::string& file) {
+    return folderOf(file) + "/.scc-draw-XXXXXX";
+}
+
 }  // namespace
 
 // A temporary file beside `file`, removed when it goes unless it was renamed into place, and
-// removed too if the program is ended by SIGINT, SIGTERM or SIGHUP while it is there.
+// removed too if a signal ends the program while it is there.
 class Temporary {
 public:
     explicit Temporary(const std::string& file) {
-        if (file.size() + 8 > PATH_MAX)
+        const std::string name = temporaryBeside(file);
+        if (name.size() >= PATH_MAX)
             failWith(ENAMETOOLONG);
-        for (const int signal : removalSignals) {
-            struct sigaction current {};
-            sigaction(signal, nullptr, &current);
-            // A signal that the caller ignores (nohup) stays ignored.
-            if (current.sa_handler != SIG_IGN)
-                std::signal(signal, removeTemporaryAndEnd);
-        }
+        removeTemporaryOnSignals();
         const SignalsHeld held;
-        std::strcpy(temporaryName, (file + ".XXXXXX").c_str());
+        std::strcpy(temporaryName, name.c_str());
         descriptor = mkstemp(temporaryName);
         if (descriptor < 0)
             failWith(errno);
@@ -115,13 +152,6 @@ void writeAll(int fd, std::string_view bytes) {
             failWith(errno);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The name that a chain of symbolic links ends at, for a chain whose end does not exist yet.

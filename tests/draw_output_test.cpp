@@ -1,12 +1,15 @@
 // Where scc-draw writes its picture (-o), for every kind of place a user names, each made fresh in
 // the test's own folder: what the run ends with, what the place is and holds afterwards, and that
-// nothing is left beside it. And a signal in the middle of a long layout.
+// nothing is left beside it. And signals in the middle of a long layout, a name as long as a
+// folder takes, and closed standard streams.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -214,26 +217,87 @@ TEST(OutputTarget, AFifoIsWrittenStraightThrough) {
 
 // A layout long enough to interrupt: 900 isolated vertices, each a box of its own, take dot
 // seconds. The signal removes the temporary and ends the program as it would have ended it.
-TEST(OutputTarget, ASignalDuringTheLayoutLeavesNothingBehind) {
-    const std::string transcript = runProgram("900\n-1 -1\n").output;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        TemporaryFolder folder;
-        TemporaryFile in, out, errors;
+// A run long enough to lay out that a signal can come in the middle, into a folder of its own.
+struct LayoutInProgress {
+    TemporaryFolder folder;
+    TemporaryFile in, out, errors;
+    pid_t child = -1;
+
+    explicit LayoutInProgress(const DrawSetting& setting = {}) {
+        static const std::string transcript = runProgram("900\n-1 -1\n").output;
         std::ofstream(in.name(), std::ios::binary) << transcript;
-        const pid_t child =
-            startDraw({"-o", folder.file("run.svg")}, in.name(), out.name(), errors.name(), {});
+        child = startDraw({"-o", folder.file("run.svg")}, in.name(), out.name(), errors.name(), setting);
         // Until the temporary is there, which is before the layout starts.
         for (int wait = 0; wait < 500 && folder.entries().empty(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(folder.entries().size(), 1u);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    DrawRun endsAfter(int signal) {
         kill(child, signal);
         DrawRun run;
         waitForDraw(child, run);
-        EXPECT_EQ(run.signal, signal);
-        EXPECT_EQ(folder.entries(), std::vector<std::string>());
+        run.errors = readFile(errors.name());
+        return run;
     }
+};
+
+// Every signal that ends a program by default and comes from outside it, the terminal's, a
+// timer's, a limit's, a reader's gone away or another program's: the run ends with that signal,
+// and its temporary is gone.
+TEST(OutputTarget, ASignalDuringTheLayoutLeavesNothingBehind) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                             SIGVTALRM, SIGPROF, SIGPIPE, SIGIO, SIGABRT, SIGRTMIN, SIGRTMAX}) {
+        SCOPED_TRACE(strsignal(signal));
+        LayoutInProgress layout;
+        ASSERT_EQ(layout.folder.entries().size(), 1u) << "no temporary while it lays out";
+        const DrawRun run = layout.endsAfter(signal);
+        EXPECT_EQ(run.signal, signal);
+        EXPECT_EQ(layout.folder.entries(), std::vector<std::string>());
+    }
+}
+
+// Under nohup the caller ignores SIGHUP, and scc-draw must go on ignoring it: the picture is
+// written as if nothing had come.
+TEST(OutputTarget, ASignalTheCallerIgnoresStaysIgnored) {
+    DrawSetting setting;
+    setting.ignoredSignals = {SIGHUP};
+    LayoutInProgress layout(setting);
+    const DrawRun run = layout.endsAfter(SIGHUP);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(layout.folder.entries(), std::vector<std::string>{"run.svg"});
+    EXPECT_EQ(readFile(layout.folder.file("run.svg")).compare(0, svgStart.size(), svgStart), 0);
+}
+
+// A name as long as a folder takes: the temporary beside it must fit too.
+TEST(OutputTarget, TheLongestNameAFolderTakesIsWritten) {
+    TemporaryFolder folder;
+    const std::string name = std::string(251, 'p') + ".svg";
+    const DrawRun run = runDraw({"-o", folder.file(name)}, caseOutput("worked_run"));
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{name});
+}
+
+// With a standard descriptor closed, a file scc-draw opens would take its number: a temporary
+// given standard error's would receive the program's notices. The picture stays whole, and a
+// closed standard output still fails.
+TEST(OutputTarget, ClosedStandardStreamsTakeNoFilesPlace) {
+    TemporaryFolder folder;
+    // A colour Graphviz does not know, of which scc-draw tells on standard error.
+    const std::vector<std::string> arguments = {"-Ecolor=nosuchcolour", "-T", "svg"};
+    const DrawRun told = runDraw(arguments, caseOutput("worked_run"));
+    ASSERT_NE(told.errors, "");
+    DrawSetting closedErrors;
+    closedErrors.closedStreams = {STDERR_FILENO};
+    std::vector<std::string> toFile = arguments;
+    toFile.insert(toFile.end(), {"-o", folder.file("run.svg")});
+    EXPECT_EQ(runDraw(toFile, caseOutput("worked_run"), closedErrors).exitStatus, 0);
+    EXPECT_TRUE(readFile(folder.file("run.svg")) == told.output) << "the picture holds more than itself";
+
+    DrawSetting closedOutput;
+    closedOutput.closedStreams = {STDOUT_FILENO};
+    const DrawRun dot = runDraw({}, caseOutput("worked_run"), closedOutput);
+    EXPECT_EQ(dot.exitStatus, 1);
+    EXPECT_EQ(dot.errors, "scc-draw: cannot write to standard output: Bad file descriptor\n");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -32,6 +34,8 @@ struct DrawSetting {
     std::string folder;          // the folder to run in
     mode_t umask = 022;
     bool asNobody = false;  // run as the unprivileged user nobody, through setpriv
+    std::vector<int> closedStreams;   // standard descriptors the caller leaves closed
+    std::vector<int> ignoredSignals;  // signals the caller ignores, as nohup does SIGHUP
 };
 
 // Starts scc-draw with `arguments` and `input` on its standard input; the caller waits for it.
@@ -55,6 +59,13 @@ inline pid_t startDraw(const std::vector<std::string>& arguments, const std::str
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             unsetenv("LSAN_OPTIONS");
         }
+        for (const int fd : setting.closedStreams)
+            close(fd);
+        for (const int signal : setting.ignoredSignals)
+            std::signal(signal, SIG_IGN);
+        // The signals that end it with a core dump leave none behind.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         alarm(60);
     });
 }

@@ -1,6 +1,6 @@
 // Standard output where it stalls or fails: a slow reader on a pipe while the program is stopped
-// and continued, as Ctrl-Z and fg do, a file-size limit reached inside the component table, a
-// device that is always full, and a closed descriptor.
+// and continued, as Ctrl-Z and fg do, or on a pipe made non-blocking, a file-size limit reached
+// inside the component table, a device that is always full, and a closed descriptor.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "whole_run.h"
 
@@ -26,16 +27,24 @@ namespace {
 // A star of 1,000 vertices, its hub's list growing to 5 KiB: the lines past a pipe's atomic
 // size (4 KiB) can be written in part when a stop comes while the pipe is full, and the rest must
 // follow. What arrives is held against a run written to a file, which takes every write whole.
-TEST(OutputPath, ASlowReaderAndStopsAndContinuesLoseNothing) {
+std::string starOfAThousand() {
     std::string input = "1000\n";
     for (int v = 1; v < 1000; ++v)
         input += "0 " + std::to_string(v) + "\n";
-    input += "-1 -1\n";
-    const std::string expected = runProgram(input).output;
+    return input + "-1 -1\n";
+}
+
+// A run of `input` into a pipe read slowly, which `prepare` may change before the run starts,
+// stopped and continued as it goes if `stopsAndContinues`: what arrived, and the exit status.
+std::pair<std::string, int> throughASlowPipe(const std::string& input, bool stopsAndContinues,
+                                             const std::function<void(int)>& prepare = {}) {
     TemporaryFile inputFile;
     std::ofstream(inputFile.name()) << input;
     int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
+    if (pipe(ends) != 0)
+        return {"", -1};
+    if (prepare)
+        prepare(ends[1]);
     const OpenFile in(inputFile.name(), O_RDONLY);
     const pid_t child = launch({SCC_PROGRAM}, {in.fd(), ends[1]}, [] { alarm(60); });
     close(ends[1]);
@@ -48,7 +57,7 @@ TEST(OutputPath, ASlowReaderAndStopsAndContinuesLoseNothing) {
         received.append(buffer, static_cast<std::size_t>(n));
         // Slow enough that the pipe stays full and the program waits inside its writes.
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (reads % 4 == 0) {
+        if (stopsAndContinues && reads % 4 == 0) {
             kill(child, SIGSTOP);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             kill(child, SIGCONT);
@@ -57,7 +66,29 @@ TEST(OutputPath, ASlowReaderAndStopsAndContinuesLoseNothing) {
     close(ends[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return {received, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(OutputPath, ASlowReaderAndStopsAndContinuesLoseNothing) {
+    const std::string input = starOfAThousand();
+    const std::string expected = runProgram(input).output;
+    const auto [received, status] = throughASlowPipe(input, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the transcript differs";
+}
+
+// A parent that shares its pipe may have made it non-blocking: a write then fails with "try
+// again" whenever the pipe is full, here a small one of a single page, and the program must wait
+// until it takes more rather than end.
+TEST(OutputPath, ANonBlockingPipeWithASlowReaderLosesNothing) {
+    const std::string input = starOfAThousand();
+    const std::string expected = runProgram(input).output;
+    const auto [received, status] = throughASlowPipe(input, false, [](int writeEnd) {
+        fcntl(writeEnd, F_SETPIPE_SZ, 4096);
+        fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the transcript differs";
 }
