@@ -96,13 +96,23 @@ struct MemoryController {
     int version;
     const char* limit;
     const char* usage;
-    // The memory.stat line of file pages that the kernel would drop first, counted for the
-    // cgroup and all below it, as its usage is.
+    // The memory.stat lines of the file pages in the page cache, active and inactive, and of
+    // those among them still to be written back, counted for the cgroup and all below it, as its
+    // usage is.
+    const char* activeFile;
     const char* inactiveFile;
+    const char* dirty;
+    const char* writeback;
 };
-constexpr MemoryController cgroupV1{1, "memory.limit_in_bytes", "memory.usage_in_bytes",
-                                    "total_inactive_file"};
-constexpr MemoryController cgroupV2{2, "memory.max", "memory.current", "inactive_file"};
+constexpr MemoryController cgroupV1{1,
+                                    "memory.limit_in_bytes",
+                                    "memory.usage_in_bytes",
+                                    "total_active_file",
+                                    "total_inactive_file",
+                                    "total_dirty",
+                                    "total_writeback"};
+constexpr MemoryController cgroupV2{
+    2, "memory.max", "memory.current", "active_file", "inactive_file", "file_dirty", "file_writeback"};
 
 // What one cgroup's memory files hold.
 struct CgroupReading {
@@ -111,11 +121,22 @@ struct CgroupReading {
     std::string stat;
 };
 
+// The page cache a cgroup holds that the kernel can drop at once when the memory is needed: its
+// clean file pages, whether or not they were used again (a file read twice sits on the active
+// list, and is dropped all the same). Dirty pages and those under writeback must reach the disk
+// first.
+std::size_t reclaimableBy(const std::string& stat, const MemoryController& controller) {
+    const std::size_t cached =
+        statFigure(stat, controller.activeFile, 0) + statFigure(stat, controller.inactiveFile, 0);
+    const std::size_t unwritten =
+        statFigure(stat, controller.dirty, 0) + statFigure(stat, controller.writeback, 0);
+    return cached - std::min(cached, unwritten);
+}
+
 // The room a cgroup leaves: its limit less its working set, the memory it holds that could only
-// be made free by swapping or killing. Clean page cache that has not been used again, such as
-// what a large file written earlier leaves behind, is reclaimed as soon as it is needed. A v1
-// cgroup also states the least limit of the hierarchy above it, which a container may not show
-// as folders. A usage that cannot be read is taken as none, rather than refusing every run.
+// be made free by swapping or killing. A v1 cgroup also states the least limit of the hierarchy
+// above it, which a container may not show as folders. A usage that cannot be read is taken as
+// none, rather than refusing every run.
 std::size_t roomLeftBy(const CgroupReading& cgroup, const MemoryController& controller) {
     const std::size_t limit =
         std::min(parseCgroupBytes(cgroup.limit),
@@ -124,8 +145,7 @@ std::size_t roomLeftBy(const CgroupReading& cgroup, const MemoryController& cont
         return unlimitedBytes;
     const std::size_t read = parseCgroupBytes(cgroup.usage);
     const std::size_t usage = read == unlimitedBytes ? 0 : read;
-    const std::size_t reclaimable = statFigure(cgroup.stat, controller.inactiveFile, 0);
-    const std::size_t workingSet = usage - std::min(usage, reclaimable);
+    const std::size_t workingSet = usage - std::min(usage, reclaimableBy(cgroup.stat, controller));
     return workingSet >= limit ? 0 : limit - workingSet;
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Memory limits where containers and CI runners set them, on cgroups this test makes itself
 # below its own: a limit on the program's own cgroup, on a parent with the program in a child
-# without a limit, with the cgroup full of page cache from a file written before the run, and in
+# without a limit, with the cgroup full of page cache from a file written before the run or from
+# one read three times, and in
 # a container's layout, where the container's cgroup is mounted in the hierarchy's place. Each
 # run is a whole-run case under run_case.sh's watchdog, and no cgroup may see an out-of-memory
 # kill. Every cgroup made is removed on the way out, whatever happened. Exits 77 (skipped) where
@@ -96,6 +97,12 @@ else
         conv=fsync status=none' "$parent" "$folder/written"
     check "a run that fits in a cgroup full of page cache" "$folder/fits" "$parent"
     rm -f "$folder/written"
+    # A file read three times from the cgroup: its pages are on the active list, clean, and
+    # dropped as readily as inactive ones.
+    sh -c 'echo $$ > "$0/cgroup.procs" && dd if=/dev/zero of="$1" bs=1M count=90 conv=fsync \
+        status=none && for time in 1 2 3; do cat "$1" > /dev/null; done' "$parent" "$folder/read"
+    check "a run that fits in a cgroup full of a file read three times" "$folder/fits" "$parent"
+    rm -f "$folder/read"
 fi
 
 # A container on cgroup v1: its own cgroup mounted where the hierarchy would be, while

@@ -241,19 +241,28 @@ TEST(MemoryRoom, ReadsTheCgroupsLimitAndUsage) {
     EXPECT_EQ(parseCgroupBytes(""), unlimitedBytes);
 }
 
-// A cgroup leaves its limit less its working set: what it uses, less the file pages that the
-// kernel would drop first. The texts are laid out as the kernel writes them, cut short.
+// A cgroup leaves its limit less its working set: what it uses, less the clean file pages that
+// the kernel can drop at once, active or inactive. The texts are laid out as the kernel writes
+// them, cut short.
 TEST(MemoryRoom, LeavesTheCgroupsLimitLessItsWorkingSet) {
     constexpr std::size_t MiB = 1 << 20;
     const std::string v2Stat = "anon 20971520\nfile 62914560\nkernel 1048576\n"
+                               "file_dirty 0\nfile_writeback 0\n"
                                "inactive_anon 20971520\nactive_anon 0\n"
                                "inactive_file 52428800\nactive_file 10485760\n";
+    // A file read again sits on the active list; 4 MiB of its pages are still to be written,
+    // and 2 MiB on their way to the disk.
+    const std::string v2Unwritten = "anon 20971520\nfile 62914560\nkernel 1048576\n"
+                                    "file_dirty 4194304\nfile_writeback 2097152\n"
+                                    "inactive_anon 20971520\nactive_anon 0\n"
+                                    "inactive_file 10485760\nactive_file 52428800\n";
     // Its own limit is none, but an ancestor's, which v1 states, is 100 MiB; inactive_file
     // counts only the cgroup's own pages, total_inactive_file those below it too, as usage does.
     const std::string v1Stat = "cache 41943040\nrss 10485760\ninactive_file 5242880\n"
-                               "hierarchical_memory_limit 104857600\n"
-                               "total_cache 41943040\ntotal_rss 10485760\n"
-                               "total_inactive_file 31457280\ntotal_active_file 0\n";
+                               "active_file 1048576\nhierarchical_memory_limit 104857600\n"
+                               "total_cache 41943040\ntotal_rss 10485760\ntotal_dirty 1048576\n"
+                               "total_writeback 0\ntotal_inactive_file 20971520\n"
+                               "total_active_file 11534336\n";
     const std::string v1Unlimited = "9223372036854771712\n";
     struct Case {
         const char* what;
@@ -262,8 +271,10 @@ TEST(MemoryRoom, LeavesTheCgroupsLimitLessItsWorkingSet) {
         std::size_t room;
     };
     const Case cases[] = {
-        {"v2, 80 MiB used of which 50 MiB inactive file pages",
-         {"104857600\n", "83886080\n", v2Stat}, cgroupV2, 70 * MiB},
+        {"v2, 80 MiB used of which 60 MiB clean file pages",
+         {"104857600\n", "83886080\n", v2Stat}, cgroupV2, 80 * MiB},
+        {"v2, 60 MiB of file pages mostly active, 6 MiB of them not yet written",
+         {"104857600\n", "83886080\n", v2Unwritten}, cgroupV2, 74 * MiB},
         {"v2 without a limit", {"max\n", "83886080\n", v2Stat}, cgroupV2, unlimitedBytes},
         {"v1 under an ancestor's limit", {v1Unlimited, "41943040\n", v1Stat}, cgroupV1, 90 * MiB},
         {"v1 with a lower limit of its own", {"62914560\n", "41943040\n", v1Stat}, cgroupV1,
