@@ -866,6 +866,9 @@ public:
     // every vertex on the stack, and search frames for the longest chain g could hold. The second
     // pass holds the ids in the reversed graph's place, and they take less than its heads alone.
     static std::size_t peakBytes(const Graph& g);
+    // The peak of the analysis of N vertices without an edge: the least that any run of that
+    // node count needs besides its graph, whatever pairs are typed.
+    static std::size_t leastPeakBytes(int N);
 
 private:
     // A search in progress, held as a cell of its vertex's list (see searchFrames).
@@ -873,8 +876,14 @@ private:
         const Node* cell;
     };
 
+    static std::size_t searchDepthBound(std::size_t vertices, std::size_t cells) {
+        return std::min(vertices, cells + 1);
+    }
     static std::size_t searchDepthBound(const Graph& g) {
-        return std::min<std::size_t>(g.vertexCount(), g.cellCount() + 1);
+        return searchDepthBound(static_cast<std::size_t>(g.vertexCount()), g.cellCount());
+    }
+    static std::size_t peakBytes(std::size_t reversalBytes, std::size_t vertices, std::size_t depth) {
+        return reversalBytes + vertices * arrayBytesPerVertex + depth * sizeof(SearchFrame);
     }
     void takeSearchStorage(const Graph& g);
     void firstPass(const Graph* grev);
@@ -903,9 +912,13 @@ private:
 };
 
 std::size_t StronglyConnectedComponent::peakBytes(const Graph& g) {
-    const auto n = static_cast<std::size_t>(g.vertexCount());
-    return g.reversalBytes() + n * arrayBytesPerVertex +
-           searchDepthBound(g) * sizeof(SearchFrame);
+    return peakBytes(g.reversalBytes(), static_cast<std::size_t>(g.vertexCount()), searchDepthBound(g));
+}
+
+std::size_t StronglyConnectedComponent::leastPeakBytes(int N) {
+    const auto n = static_cast<std::size_t>(N);
+    // Without edges, the reversed graph is its heads alone.
+    return peakBytes(Graph::bytesFor(N), n, searchDepthBound(n, 0));
 }
 
 StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
@@ -1079,10 +1092,9 @@ int runSession() {
         return EXIT_FAILURE;
     }
 
-    // A count whose run could not even hold its graph and the analysis's arrays ends here, not
-    // after the user has typed in the edges.
-    ensureRoomFor(Graph::bytesFor(N) +
-                  static_cast<std::size_t>(N) * StronglyConnectedComponent::arrayBytesPerVertex);
+    // A count whose run could not even hold its graph and the analysis of no edges ends here,
+    // not after the user has typed in the edges; the check before the analysis adds theirs.
+    ensureRoomFor(Graph::bytesFor(N) + StronglyConnectedComponent::leastPeakBytes(N));
     const bool isDirected = true;
     Graph g(N, isDirected);
     std::cout << "Enter pairs of ids, or any negative pair of values when done entering pairs"
