@@ -24,6 +24,7 @@
 //   The analysis          StronglyConnectedComponent: Kosaraju's two passes and the report.
 //   The console driver    getIntegerInput and main.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -37,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -217,17 +219,39 @@ std::string pathBelow(const std::string& path, const std::string& root) {
     return "";
 }
 
-// What /proc/self tells of the process's cgroups: its cgroup in each hierarchy, and the mounts.
+// How many levels a mount's root lies above the root of the process's cgroup namespace, which
+// mountinfo writes as "/.." once a level (a mount made outside the namespace, seen from inside
+// it); 0 for a root inside the namespace.
+std::size_t levelsAboveNamespace(const std::string& root) {
+    std::size_t levels = 0;
+    std::size_t at = 0;
+    for (; root.compare(at, 3, "/..") == 0 && (at + 3 == root.size() || root[at + 3] == '/'); at += 3)
+        ++levels;
+    // A root beside the namespace's ("/../other") shows no ancestor of the process.
+    return at == root.size() ? levels : 0;
+}
+
+// The folder `levels` below `point` under which `path` (a cgroup's path inside the namespace)
+// holds this process, found by its cgroup.procs; none where no such folder does.
+using CgroupFinder =
+    std::function<std::optional<std::string>(const std::string& point, std::size_t levels, const std::string& path)>;
+
+// What /proc/self tells of the process's cgroups: its cgroup in each hierarchy, and the mounts;
+// and how to find the process's cgroup in a mount whose root lies outside its namespace.
 struct CgroupTables {
     std::string cgroup;     // /proc/self/cgroup
     std::string mountinfo;  // /proc/self/mountinfo
+    CgroupFinder findBelow;
 };
 
 // The folders of every cgroup whose limit binds this process, its own first, then each ancestor
 // up to the mount point, in both versions of cgroups (a machine may run the two side by side).
 // A container's mount may show its own cgroup at the mount point while /proc/self/cgroup names
 // it by the host's path: the path then lies outside the mount's root, and the mount point is
-// the process's own cgroup.
+// the process's own cgroup. In a cgroup namespace of its own (as container runtimes make them)
+// the process's path is inside the namespace, and a mount made outside it has its root above
+// the namespace's: the process's cgroup is then looked for below the mount point, and where it
+// cannot be found, the mount point still bounds it as an ancestor.
 std::vector<LimitingCgroup> limitingCgroups(const CgroupTables& tables) {
     std::vector<LimitingCgroup> cgroups;
     for (const MemoryController* controller : {&cgroupV1, &cgroupV2}) {
@@ -235,7 +259,14 @@ std::vector<LimitingCgroup> limitingCgroups(const CgroupTables& tables) {
         const std::optional<CgroupMount> mount = findCgroupMount(tables.mountinfo, *controller);
         if (!path || !mount)
             continue;
-        std::string below = pathBelow(*path, mount->root);
+        const std::size_t levels = levelsAboveNamespace(mount->root);
+        std::string below;
+        if (levels == 0) {
+            below = pathBelow(*path, mount->root);
+        } else if (tables.findBelow) {
+            const std::optional<std::string> found = tables.findBelow(mount->point, levels, *path);
+            below = found ? *found + (*path == "/" ? "" : *path) : "";
+        }
         for (;;) {
             cgroups.push_back({mount->point + below, controller});
             if (below.empty())
@@ -250,11 +281,48 @@ std::size_t machineRoom() {
     return parseMemAvailable(readWholeFile("/proc/meminfo"));
 }
 
+std::vector<std::string> subfolders(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* const listing = opendir(folder.c_str());
+    for (dirent* entry; listing != nullptr && (entry = readdir(listing)) != nullptr;)
+        if (entry->d_type == DT_DIR && entry->d_name[0] != '.')
+            names.push_back(std::string("/") + entry->d_name);
+    if (listing != nullptr)
+        closedir(listing);
+    return names;
+}
+
+bool holdsThisProcess(const std::string& folder) {
+    std::istringstream processes(readWholeFile((folder + "/cgroup.procs").c_str()));
+    const long self = getpid();
+    for (long process = 0; processes >> process;)
+        if (process == self)
+            return true;
+    return false;
+}
+
+// The folders `levels` below the mount point, each tried as the namespace's root.
+std::optional<std::string> findNamespaceRoot(const std::string& point, std::size_t levels,
+                                             const std::string& path) {
+    std::vector<std::string> candidates = {""};
+    for (std::size_t level = 0; level < levels; ++level) {
+        std::vector<std::string> deeper;
+        for (const std::string& candidate : candidates)
+            for (const std::string& name : subfolders(point + candidate))
+                deeper.push_back(candidate + name);
+        candidates = std::move(deeper);
+    }
+    for (const std::string& candidate : candidates)
+        if (holdsThisProcess(point + candidate + (path == "/" ? "" : path)))
+            return candidate;
+    return std::nullopt;
+}
+
 // The least room that any cgroup binding this process leaves.
 std::size_t cgroupRoom() {
     std::size_t room = unlimitedBytes;
     const CgroupTables tables{readWholeFile("/proc/self/cgroup"),
-                              readWholeFile("/proc/self/mountinfo")};
+                              readWholeFile("/proc/self/mountinfo"), findNamespaceRoot};
     for (const LimitingCgroup& cgroup : limitingCgroups(tables)) {
         const std::string folder = cgroup.folder + "/";
         const CgroupReading reading{readWholeFile((folder + cgroup.controller->limit).c_str()),

@@ -2,9 +2,8 @@
 # Memory limits where containers and CI runners set them, on cgroups this test makes itself
 # below its own: a limit on the program's own cgroup, on a parent with the program in a child
 # without a limit, with the cgroup full of page cache from a file written before the run or from
-# one read three times, and in
-# a container's layout, where the container's cgroup is mounted in the hierarchy's place. Each
-# run is a whole-run case under run_case.sh's watchdog, and no cgroup may see an out-of-memory
+# one read three times, in a container's layout, where the container's cgroup is mounted in the
+# hierarchy's place, and in a cgroup namespace of the program's own. Each run is a whole-run case under run_case.sh's watchdog, and no cgroup may see an out-of-memory
 # kill. Every cgroup made is removed on the way out, whatever happened. Exits 77 (skipped) where
 # cgroups cannot be made here.
 # Usage: cgroup_limits.sh PROGRAM
@@ -115,6 +114,17 @@ if [ "$version" = 1 ] && unshare -m true 2> /dev/null; then
         sh -c 'mount --bind "$0" /sys/fs/cgroup/memory && exec "$@"' "$child"
 else
     echo "the container layout is not tried: it needs cgroup v1 and unshare -m"
+fi
+
+# A cgroup namespace of the program's own (unshare -C), as container runtimes make them:
+# /proc/self/cgroup names the namespace's root, and the hierarchy's mount, made outside the
+# namespace, has its root above it.
+if unshare -C true 2> /dev/null; then
+    check "a cgroup namespace, the limit on its cgroup" "$refused" "$parent" unshare -C
+    check "a cgroup namespace, the limit above its cgroup" "$refused" "$child" unshare -C
+    check "a cgroup namespace, a run that fits" "$folder/fits" "$child" unshare -C
+else
+    echo "cgroup namespaces are not tried: unshare -C is refused here"
 fi
 
 for cgroup in "$parent" "$child"; do

@@ -308,12 +308,24 @@ TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
     const std::string containerMounts =
         "812 805 0:28 /docker/4f1d /sys/fs/cgroup/memory ro,nosuid - cgroup cgroup "
         "rw,memory\n";
+    // A cgroup namespace made below the host's /box/7, with the host's mount seen from inside it.
+    const std::string namespaceMounts =
+        "36 32 0:33 /../.. /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n";
+    const CgroupFinder findsBox7 = [](const std::string& point, std::size_t levels,
+                                      const std::string&) -> std::optional<std::string> {
+        return point == "/sys/fs/cgroup/memory" && levels == 2 ? std::optional<std::string>("/box/7")
+                                                                : std::nullopt;
+    };
+    const CgroupFinder findsNothing = [](const std::string&, std::size_t, const std::string&) {
+        return std::optional<std::string>();
+    };
     using Folders = std::vector<std::pair<std::string, int>>;
     struct Case {
         const char* what;
         std::string cgroup;
         std::string mountinfo;
         Folders folders;
+        CgroupFinder finder = {};
     };
     const Case cases[] = {
         {"v2", "0::/user.slice/session-3.scope\n", v2Mount,
@@ -333,12 +345,26 @@ TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
          {{"/sys/fs/cgroup/memory/job", 1}, {"/sys/fs/cgroup/memory", 1}}},
         {"v1 container whose path lies outside the mount's root", "4:memory:/kubepods/x\n",
          containerMounts, {{"/sys/fs/cgroup/memory", 1}}},
+        {"a cgroup namespace, the mount made outside it", "4:memory:/\n", namespaceMounts,
+         {{"/sys/fs/cgroup/memory/box/7", 1},
+          {"/sys/fs/cgroup/memory/box", 1},
+          {"/sys/fs/cgroup/memory", 1}},
+         findsBox7},
+        {"a cgroup namespace, the process in a cgroup below its root", "4:memory:/job\n",
+         namespaceMounts,
+         {{"/sys/fs/cgroup/memory/box/7/job", 1},
+          {"/sys/fs/cgroup/memory/box/7", 1},
+          {"/sys/fs/cgroup/memory/box", 1},
+          {"/sys/fs/cgroup/memory", 1}},
+         findsBox7},
+        {"a cgroup namespace whose cgroup cannot be found: the mount point bounds it",
+         "4:memory:/\n", namespaceMounts, {{"/sys/fs/cgroup/memory", 1}}, findsNothing},
         {"no memory controller", "3:cpu:/box\n", hybridMounts, {}},
         {"a cgroup but no mount of it", "4:memory:/box\n", v2Mount, {}},
     };
     for (const Case& c : cases) {
         Folders found;
-        for (const LimitingCgroup& cgroup : limitingCgroups({c.cgroup, c.mountinfo}))
+        for (const LimitingCgroup& cgroup : limitingCgroups({c.cgroup, c.mountinfo, c.finder}))
             found.emplace_back(cgroup.folder, cgroup.controller->version);
         EXPECT_EQ(found, c.folders) << c.what;
     }
