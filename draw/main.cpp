@@ -181,7 +181,7 @@ void announceLayout(Agraph_t* picture, const Options& options, Format format) {
     const std::string instead = options.drawMap ? "" : "; --map draws the components instead";
     switch (effortOf(size)) {
     case LayoutEffort::tooLarge:
-        throw Failure("a picture of " + what + " is too large for dot to lay out in a few minutes" +
+        throw Failure("a picture of " + what + " is too large for dot to lay out within a minute" +
                       instead);
     case LayoutEffort::slow:
         std::cerr << "scc-draw: laying out a picture of " << what << ", which takes dot a while"

@@ -140,7 +140,13 @@ void fitBitmap(Agraph_t* graph, std::vector<std::string>& notices) {
     const double largestPixels = largestPoints * dpi / 72;
     if (largestPixels <= maxBitmapPixels)
         return;
-    const double fitted = std::max(1.0, std::floor(maxBitmapPixels * 72 / largestPoints));
+    const double lowestPixels = largestPoints * lowestBitmapDpi / 72;
+    if (lowestPixels > maxBitmapPixels)
+        throw RenderError("a bitmap of the picture would be " + std::to_string(std::lround(lowestPixels)) +
+                          " pixels on its longer side even at " + std::to_string(std::lround(lowestBitmapDpi)) +
+                          " dpi, past " + std::to_string(std::lround(maxBitmapPixels)) +
+                          "; draw it as SVG or PDF, or its components with --map");
+    const double fitted = std::max(lowestBitmapDpi, std::floor(maxBitmapPixels * 72 / largestPoints));
     notices.push_back("the picture would be " + std::to_string(std::lround(largestPixels)) +
                       " pixels on its longer side at " + std::to_string(std::lround(dpi)) +
                       " dpi; it is drawn at " + std::to_string(std::lround(fitted)) +
@@ -158,15 +164,18 @@ int boxesIn(Agraph_t* graph) {
 }  // namespace
 
 LayoutSize layoutSizeOf(Agraph_t* graph) {
-    return {boxesIn(graph), agnnodes(graph) + agnedges(graph)};
+    const int keys = agnode(graph, const_cast<char*>("key"), 0) != nullptr ? 1 : 0;
+    return {boxesIn(graph), agnnodes(graph) - keys + agnedges(graph)};
 }
 
-// Where dot's time crosses a few seconds, and a few minutes, on the machines this is built on
-// (docs/layout-times.md has the measurements and the command that gives them).
+// Where dot's time crosses a few seconds, and a minute, on the machines this is built on
+// (docs/layout-times.md has the measurements and the commands that give them). dot's work is
+// its nodes and edges and, weighing as much as nine of them each, its boxes; a layout at either
+// bound takes under a minute.
 LayoutEffort effortOf(LayoutSize size) {
     constexpr int slowBoxes = 500, slowNodesAndEdges = 9000;
-    constexpr int tooManyBoxes = 1200, tooManyNodesAndEdges = 40000;
-    if (size.boxes > tooManyBoxes || size.nodesAndEdges > tooManyNodesAndEdges)
+    constexpr int tooManyBoxes = 1200, boxWeight = 9, tooMuchWork = 16000;
+    if (size.boxes > tooManyBoxes || size.nodesAndEdges + boxWeight * size.boxes > tooMuchWork)
         return LayoutEffort::tooLarge;
     if (size.boxes > slowBoxes || size.nodesAndEdges > slowNodesAndEdges)
         return LayoutEffort::slow;

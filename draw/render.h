@@ -33,7 +33,8 @@ public:
 };
 
 // How long a layout will take dot, known before it starts. Its time grows faster than the
-// picture: with the number of boxes, and with the nodes and edges.
+// picture: with the number of boxes, and with the nodes and edges. The key is not counted, so
+// that a picture's size is the same with its key or without.
 struct LayoutSize {
     int boxes;
     int nodesAndEdges;
@@ -43,8 +44,10 @@ LayoutSize layoutSizeOf(Agraph_t* graph);
 LayoutEffort effortOf(LayoutSize size);
 
 // A bitmap is never wider or taller than this many pixels: larger ones are drawn at a lower
-// resolution, since common image tools refuse to open them.
+// resolution, down to the lowest, since common image tools refuse to open them; one too large
+// even then is refused.
 constexpr double maxBitmapPixels = 16384;
+constexpr double lowestBitmapDpi = 1;
 
 // The picture's bytes in `format`. `attributes` come after the program's own, so they win.
 // `notices` gets what the user should hear of: a resolution lowered to fit, Graphviz's warnings.

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "draw_run.h"
+#include "picture.h"
+#include "render.h"
 #include "transcript.h"
 
 namespace {
@@ -383,6 +385,44 @@ TEST(Rendering, TheReadmesPicturesAreWhatSccDrawDrawsNow) {
                          << graphvizVersionLine(picture);
         EXPECT_EQ(run.output, picture);
     }
+}
+
+// A bitmap too large for image tools even at the lowest resolution is refused, with no file: here
+// ranks 10,000 inches apart.
+TEST(Rendering, ABitmapTooLargeEvenAtTheLowestResolutionIsRefused) {
+    TemporaryFolder folder;
+    const DrawRun run = runDraw({"-Granksep=10000", "-o", folder.file("run.png")}, caseOutput("worked_run"));
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.errors.rfind("scc-draw: a bitmap of the picture would be ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(" even at 1 dpi, past 16384; draw it as SVG or PDF, or its components with --map\n"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>());
+}
+
+// The bounds on a layout, each alone at its boundary, and together; the key counts for nothing.
+TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
+    struct Case {
+        LayoutSize size;
+        LayoutEffort effort;
+    };
+    // A box weighs as much as nine nodes or edges.
+    const Case cases[] = {
+        {{1200, 0}, LayoutEffort::slow},    {{1201, 0}, LayoutEffort::tooLarge},
+        {{0, 16000}, LayoutEffort::slow},   {{0, 16001}, LayoutEffort::tooLarge},
+        {{1000, 7000}, LayoutEffort::slow}, {{1000, 7001}, LayoutEffort::tooLarge},
+        {{500, 9000}, LayoutEffort::quick}, {{501, 0}, LayoutEffort::slow},
+        {{0, 9001}, LayoutEffort::slow},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(effortOf(c.size), c.effort) << c.size.boxes << " boxes, " << c.size.nodesAndEdges;
+
+    const RecordedRun run = readTranscript(caseOutput("worked_run"));
+    const LayoutSize withKey = layoutSizeOf(pictureOfGraph(run, true).get());
+    const LayoutSize withoutKey = layoutSizeOf(pictureOfGraph(run, false).get());
+    EXPECT_EQ(withKey.boxes, 2);
+    EXPECT_EQ(withKey.nodesAndEdges, 3 + 3);
+    EXPECT_EQ(withoutKey.nodesAndEdges, withKey.nodesAndEdges);
 }
 
 // Twelve components, more than the palette's eight colours: every box gets a colour Graphviz

@@ -13,7 +13,7 @@ if "$draw" -o "$work/run.svg" "$work/run.txt" 2> "$work/errors"; then
     echo "the picture was not refused"
     exit 1
 fi
-grep -q '^scc-draw: a picture of .* is too large for dot to lay out in a few minutes; --map draws the components instead$' "$work/errors"
+grep -q '^scc-draw: a picture of .* is too large for dot to lay out within a minute; --map draws the components instead$' "$work/errors"
 [ ! -e "$work/run.svg" ] && [ "$(ls "$work")" = "errors
 run.txt" ]
 "$draw" --map -o "$work/map.svg" "$work/run.txt"
