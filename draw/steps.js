@@ -52,6 +52,9 @@ for (const level of Object.keys(isStepAt)) {
 
 const edgeCount = edges.length;
 const slices = { d: n, f: n, joined: n, open: n, path: n, stack: n, kinds: 2 * edgeCount, counts: 6 };
+// The counts a state keeps: the pass, the vertices the first pass has reached and finished, the
+// searches open, the stack's height, the components complete.
+const count = { pass: 0, reached: 1, finished: 2, open: 3, stacked: 4, complete: 5 };
 class State {
   constructor() {
     let size = 0;
@@ -69,11 +72,10 @@ class State {
     this.cells.set(other.cells);
     this.moment = other.moment;
   }
-  // counts: the pass, the vertices reached and finished in the first pass, the open searches,
-  // the stack's height, the components complete.
-  get pass() { return this.counts[0]; }
-  set pass(value) { this.counts[0] = value; }
-  kindOf(edge) { return this.kinds[(this.pass >= 2 ? edgeCount : 0) + edge]; }
+  get pass() { return this.counts[count.pass]; }
+  // Where an edge's kind is kept: each pass classifies the edges anew.
+  kindAt(edge) { return (this.pass >= 2 ? edgeCount : 0) + edge; }
+  kindOf(edge) { return this.kinds[this.kindAt(edge)]; }
   // The vertex that edge leads the current pass to: the first pass walks every edge backwards.
   childOf(edge) { return edges[edge][this.pass === 1 ? 0 : 1]; }
 }
@@ -83,31 +85,30 @@ class State {
 function apply(state, event) {
   const c = state.counts;
   const v = event.vertex;
-  const kinds = (pass) => (pass >= 2 ? edgeCount : 0);
   switch (event.kind) {
-    case "firstPass": c[0] = 1; break;
-    case "secondPass": c[0] = 2; break;
-    case "report": c[0] = 3; break;
+    case "firstPass": c[count.pass] = 1; break;
+    case "secondPass": c[count.pass] = 2; break;
+    case "report": c[count.pass] = 3; break;
     case "reach":
-      if (c[0] === 1) state.d[v] = ++c[1];
+      if (state.pass === 1) state.d[v] = ++c[count.reached];
       else state.joined[v] = event.component;
       state.open[v] = 1;
-      state.path[c[3]++] = v;
-      if (event.edge >= 0) state.kinds[kinds(c[0]) + event.edge] = 1;
+      state.path[c[count.open]++] = v;
+      if (event.edge >= 0) state.kinds[state.kindAt(event.edge)] = edgeKinds.indexOf("tree");
       break;
-    case "passOver": state.kinds[kinds(c[0]) + event.edge] = event.edgeKind; break;
+    case "passOver": state.kinds[state.kindAt(event.edge)] = event.edgeKind; break;
     case "finish":
       state.open[v] = 0;
-      c[3] -= 1;
-      if (c[0] === 1) {
-        state.f[v] = ++c[2];
-        state.stack[c[4]++] = v;
+      c[count.open] -= 1;
+      if (state.pass === 1) {
+        state.f[v] = ++c[count.finished];
+        state.stack[c[count.stacked]++] = v;
       } else if (event.endsSearch) {
-        c[5] += 1;
+        c[count.complete] += 1;
       }
       break;
     case "popReached":
-    case "popUnreached": c[4] -= 1; break;
+    case "popUnreached": c[count.stacked] -= 1; break;
   }
   state.moment += 1;
 }
@@ -311,7 +312,7 @@ function vertexLook(state, v, currentV, isRoot) {
     if (state.d[v] > 0) classes.push("reached");
     if (state.f[v] > 0) classes.push("finished");
   }
-  if (pass >= 2 && state.joined[v] >= 0) classes.push("joined", `component-${state.joined[v]}`);
+  if (pass >= 2 && state.joined[v] >= 0) classes.push("joined");
   if (state.open[v]) classes.push("open");
   if (v === currentV) classes.push("current");
   // A second-pass search starts at its pop, the step before its root is reached.
@@ -349,7 +350,7 @@ function drawPicture(state, event) {
     }
   }
   boxes.forEach((box, c) => {
-    const lit = c < state.counts[5] || state.pass === 3;
+    const lit = c < state.counts[count.complete] || state.pass === 3;
     if (lit !== shownLit[c]) box.classList.toggle("lit", (shownLit[c] = lit));
   });
 }
@@ -395,7 +396,7 @@ function walked(event) {
 
 function context(state, event) {
   if (!event) return "The graph as entered.";
-  const complete = `${state.counts[5]} of ${run.componentCount} components complete`;
+  const complete = `${state.counts[count.complete]} of ${run.componentCount} components complete`;
   const isSearching = ["reach", "passOver", "finish"].includes(event.kind);
   const search = isSearching ? ` · search from ${event.root}` : "";
   if (event.pass === 1) return `First pass, on the reversed graph${search}`;
@@ -433,8 +434,8 @@ function draw() {
   const event = eventAt(moment);
   const state = stateAt(moment);
   drawPicture(state, event);
-  drawList("stack", state.stack.subarray(0, state.counts[4]), true);
-  drawList("path", state.path.subarray(0, state.counts[3]), false);
+  drawList("stack", state.stack.subarray(0, state.counts[count.stacked]), true);
+  drawList("path", state.path.subarray(0, state.counts[count.open]), false);
   // The stack shows its top, the open searches their innermost.
   document.getElementById("stack").scrollTop = 0;
   const path = document.getElementById("path");
