@@ -231,8 +231,13 @@ std::size_t levelsAboveNamespace(const std::string& root) {
     return at == root.size() ? levels : 0;
 }
 
-// The folder `levels` below `point` under which `path` (a cgroup's path inside the namespace)
-// holds this process, found by its cgroup.procs; none where no such folder does.
+// A cgroup's path inside its namespace as it stands below the namespace's root: "" for the root.
+std::string belowNamespaceRoot(const std::string& path) {
+    return path == "/" ? "" : path;
+}
+
+// The namespace's root, as a path below the mount point `point`, `levels` deep: the folder below
+// which `path` holds this process, found by its cgroup.procs; none where no folder does.
 using CgroupFinder =
     std::function<std::optional<std::string>(const std::string& point, std::size_t levels, const std::string& path)>;
 
@@ -265,7 +270,7 @@ std::vector<LimitingCgroup> limitingCgroups(const CgroupTables& tables) {
             below = pathBelow(*path, mount->root);
         } else if (tables.findBelow) {
             const std::optional<std::string> found = tables.findBelow(mount->point, levels, *path);
-            below = found ? *found + (*path == "/" ? "" : *path) : "";
+            below = found ? *found + belowNamespaceRoot(*path) : "";
         }
         for (;;) {
             cgroups.push_back({mount->point + below, controller});
@@ -313,7 +318,7 @@ std::optional<std::string> findNamespaceRoot(const std::string& point, std::size
         candidates = std::move(deeper);
     }
     for (const std::string& candidate : candidates)
-        if (holdsThisProcess(point + candidate + (path == "/" ? "" : path)))
+        if (holdsThisProcess(point + candidate + belowNamespaceRoot(path)))
             return candidate;
     return std::nullopt;
 }
