@@ -1,7 +1,7 @@
 // Strongly connected components of a directed graph typed in at the console.
 //
-// The user gives a node count, then edge pairs until a pair holding a negative value; after every
-// other pair the adjacency lists are printed, together with any refusal (an id out of range, a
+// The user gives a node count, then edge pairs until a pair holding a negative value; after each
+// edge pair the adjacency lists are printed, together with any refusal (an id out of range, a
 // self-loop, a repeated edge). Kosaraju's two-pass search then numbers the components: the first
 // pass searches the reversed graph and stacks vertices as their searches finish, the second pops
 // them and searches the entered graph, one component per search. Both passes trace what they do.
@@ -20,9 +20,13 @@
 //                         standard output buffer, the line builder and the standard descriptors'
 //                         reservation. A first read may skip it: the program's own parts use it
 //                         through the six names listed after it.
-//   The graph             Node and Graph: the lists, their rules, the printout, the reversal.
+//   The graph             Node, the CellArena its cells are carved from, Graph (the lists, their
+//                         rules, the printout, the reversal), and the CellCursor the reversal
+//                         walks the cells with.
 //   The analysis          StronglyConnectedComponent: Kosaraju's two passes and the report.
-//   The console driver    getIntegerInput and main.
+//   The console driver    getIntegerInput, highestId, runSession (a whole run),
+//                         runReportingFailures (its failures turned into their messages) and
+//                         main (the standard descriptors and standard output set up).
 
 #include <dirent.h>
 #include <fcntl.h>
