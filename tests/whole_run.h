@@ -237,6 +237,8 @@ inline RecordedRun readRun(const std::string& output) {
     }
 }
 
+// The same event, wherever its line stands: the oracle knows no lines, which expectEventsOf
+// holds apart.
 inline bool operator==(const AnalysisEvent& a, const AnalysisEvent& b) {
     return a.kind == b.kind && a.vertex == b.vertex && a.edge == b.edge && a.edgeKind == b.edgeKind;
 }
