@@ -14,6 +14,7 @@ const view = document.getElementById("view");
 // ---- The events, and the steps each level of detail makes of them ----
 
 const edgeKinds = ["", "tree", "back", "forward", "cross"];
+const tree = edgeKinds.indexOf("tree");
 const events = run.events.map(([kind, vertex, edge, edgeKind, line]) => ({ kind, vertex, edge, edgeKind: edgeKinds.indexOf(edgeKind), line }));
 // Each event's pass (1 or 2; 0 before the first, 3 for the report), the root of the search it is
 // part of, and, in the second pass, the component that search makes.
@@ -94,7 +95,7 @@ function apply(state, event) {
       else state.joined[v] = event.component;
       state.open[v] = 1;
       state.path[c[count.open]++] = v;
-      if (event.edge >= 0) state.kinds[state.kindAt(event.edge)] = edgeKinds.indexOf("tree");
+      if (event.edge >= 0) state.kinds[state.kindAt(event.edge)] = tree;
       break;
     case "passOver": state.kinds[state.kindAt(event.edge)] = event.edgeKind; break;
     case "finish":
@@ -320,7 +321,7 @@ function vertexLook(state, v, currentV, isRoot) {
   return classes.join(" ");
 }
 
-const roots = new Set(run.events.filter((e) => e[0] === "popUnreached").map((e) => e[1]));
+const roots = new Set(events.filter((e) => e.kind === "popUnreached").map((e) => e.vertex));
 
 function drawPicture(state, event) {
   const currentV = event && event.vertex >= 0 ? event.vertex : -1;
@@ -342,7 +343,7 @@ function drawPicture(state, event) {
   const currentEdge = event && event.edge >= 0 ? event.edge : -1;
   for (let e = 0; e < edgeCount; e += 1) {
     const kind = state.kindOf(e);
-    const onPath = kind === 1 && state.open[state.childOf(e)] === 1;
+    const onPath = kind === tree && state.open[state.childOf(e)] === 1;
     const look = `${edgeKinds[kind]}${onPath ? " on-path" : ""}${e === currentEdge ? " current" : ""}`;
     if (look !== shownEdges[e] && edgeElements[e]) {
       edgeElements[e].setAttribute("class", `edge ${look}`);
@@ -384,9 +385,9 @@ function codeLineOf(event) {
 
 const ordinal = (k) => `${k}${k % 100 >= 11 && k % 100 <= 13 ? "th" : ["th", "st", "nd", "rd"][k % 10] ?? "th"}`;
 const edgeWords = {
-  2: "a back edge: the search of its target is still open",
-  3: "a forward edge: its target was reached after its source, and its search is over",
-  4: "a cross edge: its target was reached before its source, and its search is over",
+  back: "a back edge: the search of its target is still open",
+  forward: "a forward edge: its target was reached after its source, and its search is over",
+  cross: "a cross edge: its target was reached before its source, and its search is over",
 };
 // The edge a cell stands for, as the pass walks it.
 function walked(event) {
@@ -415,7 +416,7 @@ function explain(state, event, passedOver) {
       if (event.edge < 0) return `${popped}A search starts from ${v}: ${v} is reached${place}.`.trim();
       return `The tree edge ${walked(event)} leads to ${v}, not yet reached: the search descends, and ${v} is reached${place}.`;
     }
-    case "passOver": return `The cell of ${v}'s list names ${edges[event.edge][event.pass === 1 ? 0 : 1]}, reached already: ${walked(event)} is ${edgeWords[event.edgeKind]}. It is passed over.`;
+    case "passOver": return `The cell of ${v}'s list names ${edges[event.edge][event.pass === 1 ? 0 : 1]}, reached already: ${walked(event)} is ${edgeWords[edgeKinds[event.edgeKind]]}. It is passed over.`;
     case "finish": {
       if (event.pass === 1) return `${v}'s list is done: ${v} finishes ${ordinal(state.f[v])} and is pushed onto the stack.`;
       if (!event.endsSearch) return `${v}'s list is done.`;
