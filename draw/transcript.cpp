@@ -19,11 +19,10 @@ const std::string_view instructions =
 const std::string_view edgePrompt =
     "Enter 2 vertex IDs (an edge pair), each between 0 and # (separated by a space, then return): ";
 const std::string_view retryMessage = "That's not an integer - please try again: ";
-const std::string_view refusals[] = {
-    "AddEdge: edge #, #is out of bounds 0, #. Abort.",
-    "AddEdge: edge #, #is a self-referencing loop. Abort.",
-    "addAdj(): duplicate adjacency # already exists for #. Ignorning add for #",
-};
+const std::string_view outOfBounds = "AddEdge: edge #, #is out of bounds 0, #. Abort.";
+const std::string_view selfLoop = "AddEdge: edge #, #is a self-referencing loop. Abort.";
+const std::string_view duplicate =
+    "addAdj(): duplicate adjacency # already exists for #. Ignorning add for #";
 const std::string_view printoutHeading = "Adjacencies: All Vertices and their respective adj lists:";
 const std::string_view transition = "Ready to perform topological sort";
 const std::string_view reversing = "SCC Constructor: Creating reverse graph...";
@@ -54,12 +53,17 @@ std::string filled(std::string_view pattern, std::initializer_list<long long> nu
     return line;
 }
 
-// Takes a decimal number, with an optional minus sign, off the front of `text`.
+// Takes a number off the front of `text`, written as scc writes one: decimal digits after an
+// optional minus sign, with no leading zero and no minus zero.
 bool takeNumber(std::string_view& text, long long& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc())
         return false;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    const std::string_view written = text.substr(0, static_cast<std::size_t>(end - text.data()));
+    const std::string_view digits = written.substr(written[0] == '-' ? 1 : 0);
+    if (digits[0] == '0' && written.size() > 1)
+        return false;
+    text.remove_prefix(written.size());
     return true;
 }
 
@@ -276,10 +280,11 @@ private:
         expect(instructions);
     }
 
-    // Pairs until the transition line: each an edge prompt, perhaps retries and a refusal on
-    // the same line, and an adjacency printout, of which only the last counts.
+    // Pairs until the transition line, each replayed on the lists as they stand: an edge prompt,
+    // perhaps retries and a refusal on the same line, and an adjacency printout, which shows the
+    // lists as they were after a refusal and with the pair's edge added otherwise.
     void readEntryPhase() {
-        const std::string prompt = filled(edgePrompt, {run.vertexCount - 1});
+        const std::string prompt = filled(edgePrompt, {highestId()});
         for (;;) {
             expect("");
             next(retryMessage);
@@ -288,12 +293,9 @@ private:
                 fail("expected the edge prompt " + quoted(prompt));
             while (takePiece(rest, retryMessage)) {
             }
-            if (!rest.empty()) {
-                if (rest == outOfMemory)
-                    fail("the run ran out of memory before its report");
-                if (std::none_of(std::begin(refusals), std::end(refusals),
-                                 [&](std::string_view refusal) { return matches(rest, refusal, numbers); }))
-                    fail("expected the edge prompt to end, or a refusal of the pair");
+            const bool isRefused = !rest.empty();
+            if (isRefused) {
+                checkRefusal(rest);
                 expect("");
                 expect(printoutHeading);
             } else if (next() && line == transition) {
@@ -301,30 +303,117 @@ private:
             } else if (line != printoutHeading) {
                 fail("expected " + quoted(printoutHeading) + " or " + quoted(transition));
             }
-            readPrintout();
+            readPrintout(/*isEdgeAdded=*/!isRefused);
         }
     }
 
-    // One line per vertex, "v->" and then " target," for each of its targets.
-    void readPrintout() {
+    // A refusal must be the one that scc writes for some pair, given the lists as they stand:
+    // it checks the bounds first, then for a self-loop, then for a duplicate.
+    void checkRefusal(std::string_view refusal) {
+        if (refusal == outOfMemory)
+            fail("the run ran out of memory before its report");
+        if (matches(refusal, outOfBounds, numbers)) {
+            const long long from = numbers[0];
+            const long long to = numbers[1];
+            if (from < 0 || to < 0)
+                fail("a pair holding a negative value ends the entry of pairs, and scc refuses none");
+            if (isInRange(from) && isInRange(to))
+                fail("vertices " + std::to_string(from) + " and " + std::to_string(to) + " are within 0 to " +
+                     std::to_string(highestId()) + ", which scc does not refuse as out of bounds");
+            if (numbers[2] != highestId())
+                fail("expected " + quoted(filled(outOfBounds, {from, to, highestId()})));
+        } else if (matches(refusal, selfLoop, numbers)) {
+            const long long vertex = numbers[1];
+            if (!isInRange(vertex))
+                fail("expected " + quoted(filled(outOfBounds, {vertex, vertex, highestId()})) +
+                     ": scc refuses a vertex outside the graph before a self-loop");
+            if (numbers[0] != vertex)
+                fail("expected " + quoted(filled(selfLoop, {vertex, vertex})));
+        } else if (matches(refusal, duplicate, numbers)) {
+            const long long to = numbers[0];
+            const long long from = numbers[1];
+            if (!isInRange(from) || !isInRange(to))
+                fail("expected " + quoted(filled(outOfBounds, {from, to, highestId()})) +
+                     ": scc refuses a vertex outside the graph before a duplicate");
+            if (from == to)
+                fail("expected " + quoted(filled(selfLoop, {to, to})) +
+                     ": scc refuses a self-loop before a duplicate");
+            if (numbers[2] != to)
+                fail("expected " + quoted(filled(duplicate, {to, from, to})));
+            if (!isListed(static_cast<int>(from), static_cast<int>(to)))
+                fail("the list of vertex " + std::to_string(from) + " does not hold " + std::to_string(to) +
+                     ": scc adds the edge and refuses nothing");
+        } else {
+            fail("expected the edge prompt to end, or a refusal of the pair");
+        }
+    }
+
+    // One line per vertex, "v->" and then " target," for each of its targets: the lists as they
+    // stand, and where `isEdgeAdded`, one target more at the end of one list.
+    void readPrintout(bool isEdgeAdded) {
+        int addedTo = -1;
         for (int v = 0; v < run.vertexCount; ++v) {
             const std::string start = std::to_string(v) + "->";
             if (!next() || line.compare(0, start.size(), start) != 0)
                 fail("expected the adjacency list of vertex " + std::to_string(v));
             std::string_view rest = std::string_view(line).substr(start.size());
             std::vector<int>& list = run.lists[static_cast<std::size_t>(v)];
-            list.clear();
-            long long target = 0;
-            while (!rest.empty()) {
+            std::size_t cell = 0;
+            for (long long target = 0; !rest.empty(); ++cell) {
                 if (!takePiece(rest, " ") || !takeNumber(rest, target) || !takePiece(rest, ","))
                     fail("the adjacency list of vertex " + std::to_string(v) + " cannot be read");
-                if (target < 0 || target >= run.vertexCount)
-                    fail("vertex " + std::to_string(target) + " is outside 0 to " +
-                         std::to_string(run.vertexCount - 1));
+                if (cell < list.size() && target == list[cell])
+                    continue;
+                if (cell < list.size() || !isEdgeAdded || addedTo >= 0)
+                    failUnchangedList(v, isEdgeAdded, addedTo);
+                checkAddedEdge(v, target);
                 list.push_back(static_cast<int>(target));
+                addedTo = v;
             }
+            if (cell < list.size())
+                failUnchangedList(v, isEdgeAdded, addedTo);
         }
+        if (isEdgeAdded && addedTo < 0)
+            fail("a pair that no line refused adds an edge, and this printout shows none");
     }
+
+    // The list of `v` was to be as it stood, perhaps with a target more at its end.
+    [[noreturn]] void failUnchangedList(int v, bool isEdgeAdded, int addedTo) const {
+        const std::string expected = "expected " + quoted(listLine(v));
+        if (!isEdgeAdded)
+            fail(expected + ": a refused pair leaves the lists as they were");
+        if (addedTo >= 0)
+            fail(expected + ": the pair's one edge went to the list of vertex " + std::to_string(addedTo));
+        fail(expected + ", or it with one target more: a pair adds its edge at the end of its source's list");
+    }
+
+    // The edge that a pair added must be one that scc accepts.
+    void checkAddedEdge(int from, long long to) const {
+        if (!isInRange(to))
+            fail("vertex " + std::to_string(to) + " is outside 0 to " + std::to_string(highestId()));
+        if (to == from)
+            fail("the list of vertex " + std::to_string(from) + " holds itself: scc refuses a self-loop with " +
+                 quoted(filled(selfLoop, {to, to})));
+        if (isListed(from, static_cast<int>(to)))
+            fail("the list of vertex " + std::to_string(from) + " holds " + std::to_string(to) +
+                 " already: scc refuses a duplicate with " + quoted(filled(duplicate, {to, from, to})));
+    }
+
+    // The list of `v` as scc prints it.
+    std::string listLine(int v) const {
+        std::string text = std::to_string(v) + "-> ";
+        for (const int target : run.lists[static_cast<std::size_t>(v)])
+            text += std::to_string(target) + ", ";
+        return text;
+    }
+
+    bool isListed(int from, int to) const {
+        const std::vector<int>& list = run.lists[static_cast<std::size_t>(from)];
+        return std::find(list.begin(), list.end(), to) != list.end();
+    }
+
+    long long highestId() const { return run.vertexCount - 1; }
+    bool isInRange(long long vertex) const { return vertex >= 0 && vertex <= highestId(); }
 
     void readFirstPass() {
         expect("");

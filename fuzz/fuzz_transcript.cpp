@@ -4,11 +4,17 @@
 // here from scratch: components that are exactly the sets of mutually reachable vertices, every
 // edge between two of them leading to the lower number, the finish order of the first pass on
 // the reversed graph, and each second-pass search started from the latest-finished vertex not
-// yet in a component.
+// yet in a component. And the entry as the printouts show it, read here on their own: each one
+// the lists before it, with one edge added at the end of a list where its pair was not refused
+// (the line before it is then the prompt's, not the empty line after a refusal), never a
+// self-loop or a target listed twice; the last one the graph read.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +100,52 @@ void checkRun(const RecordedRun& run) {
     }
 }
 
+std::string_view trimmed(std::string_view line) {
+    const std::size_t end = line.find_last_not_of(" \t\r");
+    return line.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+// "v-> a, b," read plainly, numbers and all.
+std::vector<int> targetsOf(std::string_view line) {
+    std::istringstream rest(std::string(line.substr(line.find("->") + 2)));
+    std::vector<int> targets;
+    for (int target; rest >> target; rest.ignore(1))
+        targets.push_back(target);
+    return targets;
+}
+
+void checkPrintouts(std::string_view transcript, const RecordedRun& run) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < transcript.size();) {
+        const std::size_t end = std::min(transcript.find('\n', start), transcript.size());
+        lines.push_back(trimmed(transcript.substr(start, end - start)));
+        start = end + 1;
+    }
+    Lists shown(static_cast<std::size_t>(run.vertexCount));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i] != "Adjacencies: All Vertices and their respective adj lists:")
+            continue;
+        const bool isRefused = lines[i - 1].empty();
+        Lists next;
+        for (int v = 0; v < run.vertexCount; ++v)
+            next.push_back(targetsOf(lines[i + 1 + static_cast<std::size_t>(v)]));
+        int added = 0;
+        for (std::size_t v = 0; v < next.size(); ++v) {
+            require(next[v].size() == shown[v].size() || next[v].size() == shown[v].size() + 1);
+            require(std::equal(shown[v].begin(), shown[v].end(), next[v].begin()));
+            if (next[v].size() == shown[v].size())
+                continue;
+            ++added;
+            const int target = next[v].back();
+            require(target >= 0 && target < run.vertexCount && target != static_cast<int>(v));
+            require(std::count(shown[v].begin(), shown[v].end(), target) == 0);
+        }
+        require(added == (isRefused ? 0 : 1));
+        shown = next;
+    }
+    require(shown == run.lists);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,5 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkRun(run);
+    checkPrintouts(std::string_view(reinterpret_cast<const char*>(data), size), run);
     return 0;
 }

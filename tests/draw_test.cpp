@@ -28,14 +28,18 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// The worked run's transcript with its lines changed by `edit`, 1-based line numbers in mind.
-std::string editedWorkedRun(const std::function<void(std::vector<std::string>&)>& edit) {
-    std::vector<std::string> lines = linesOf(caseOutput("worked_run"));
+// A case's transcript with its lines changed by `edit`, 1-based line numbers in mind.
+std::string editedCase(const std::string& name, const std::function<void(std::vector<std::string>&)>& edit) {
+    std::vector<std::string> lines = linesOf(caseOutput(name));
     edit(lines);
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
     return text;
+}
+
+std::string editedWorkedRun(const std::function<void(std::vector<std::string>&)>& edit) {
+    return editedCase("worked_run", edit);
 }
 
 TEST(TranscriptReader, TakesTheWholeStoryOfTheWorkedRun) {
@@ -49,8 +53,8 @@ TEST(TranscriptReader, TakesTheWholeStoryOfTheWorkedRun) {
 }
 
 TEST(TranscriptReader, TakesTheLastPrintoutPastRetriesAndRefusals) {
-    // Refusals and retry messages continue the lines of the prompts; only the last printout
-    // counts, and a run without pairs has every vertex and no edge.
+    // Refusals and retry messages continue the lines of the prompts; the last printout is the
+    // graph, and a run without pairs has every vertex and no edge.
     const RecordedRun refused = readTranscript(caseOutput("refused_pairs"));
     EXPECT_EQ(refused.lists, (std::vector<std::vector<int>>{{1}, {}, {}, {}, {}}));
     const RecordedRun noPairs = readTranscript(caseOutput("no_edges"));
@@ -88,8 +92,8 @@ TEST(TranscriptReader, ReadsACopyAsTheTranscriptItWas) {
 }
 
 // Every refusal names the first line that scc could not have written and what it would have
-// written there; a report or trace that contradicts the edges of the last printout is refused,
-// since its picture would be wrong.
+// written there: a printout that does not follow from the one before, or a report or trace that
+// contradicts the edges of the last printout, since its picture would be wrong.
 TEST(BadInput, GetsOneLineNamingTheProblemAndLeavesNoPicture) {
     struct Case {
         const char* what;
@@ -128,6 +132,37 @@ TEST(BadInput, GetsOneLineNamingTheProblemAndLeavesNoPicture) {
          "line 20: the adjacency list of vertex 1 cannot be read"},
         {"a list naming a vertex outside the graph",
          editedWorkedRun([](auto& lines) { lines[19] = "1-> 0, 3, "; }), "line 20: vertex 3 is outside 0 to 2"},
+        // Each printout follows from the one before, whichever the last.
+        {"an edge too many", editedWorkedRun([](auto& lines) { lines[12] = "0-> 1, 2, "; }),
+         "line 14: expected \"1->\": the pair's one edge went to the list of vertex 0"},
+        {"an edge missing", editedWorkedRun([](auto& lines) { lines[13] = "1-> "; }),
+         "line 15: a pair that no line refused adds an edge, and this printout shows none"},
+        {"an edge in the middle of a list", editedWorkedRun([](auto& lines) { lines[19] = "1-> 2, 0, "; }),
+         "line 20: expected \"1-> 0,\", or it with one target more: a pair adds its edge at the end of its "
+         "source's list"},
+        {"a self-loop", editedWorkedRun([](auto& lines) { lines[6] = "0-> 0, "; }),
+         "line 7: the list of vertex 0 holds itself: scc refuses a self-loop with \"AddEdge: edge 0, 0is a "
+         "self-referencing loop. Abort.\""},
+        {"a target listed twice", editedWorkedRun([](auto& lines) { lines[12] = "0-> 1, 1, "; lines[13] = "1-> "; }),
+         "line 13: the list of vertex 0 holds 1 already: scc refuses a duplicate with \"addAdj(): duplicate "
+         "adjacency 1 already exists for 0. Ignorning add for 1\""},
+        {"a number scc does not write so", editedWorkedRun([](auto& lines) { lines[6] = "0-> 01, "; }),
+         "line 7: the adjacency list of vertex 0 cannot be read"},
+        {"a refusal with a changed printout", editedCase("refused_pairs", [](auto& lines) { lines[7] = "0-> 1, "; }),
+         "line 8: expected \"0->\": a refused pair leaves the lists as they were"},
+        {"a duplicate refused that is not listed",
+         editedWorkedRun([](auto& lines) {
+             lines[10] += "addAdj(): duplicate adjacency 2 already exists for 1. Ignorning add for 2";
+             lines.insert(lines.begin() + 11, "");
+         }),
+         "line 11: the list of vertex 1 does not hold 2: scc adds the edge and refuses nothing"},
+        {"a pair within the graph refused as out of bounds",
+         editedCase("refused_pairs", [](auto& lines) { lines[4].replace(lines[4].find("7, 7"), 4, "1, 2"); }),
+         "line 5: vertices 1 and 2 are within 0 to 4, which scc does not refuse as out of bounds"},
+        {"a self-loop refused outside the graph",
+         editedCase("refused_pairs", [](auto& lines) { lines[13].replace(lines[13].find("2, 2"), 4, "5, 5"); }),
+         "line 14: expected \"AddEdge: edge 5, 5is out of bounds 0, 4. Abort.\": scc refuses a vertex outside "
+         "the graph before a self-loop"},
         {"a finish line moved", editedWorkedRun([](auto& lines) { std::swap(lines[28], lines[29]); }),
          "line 29: expected \"dfsSCC() pushing 1 onto stack\": the first pass, replayed on the reversed "
          "graph of the last printout, finishes vertex 1 here"},
