@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include "render.h"
+
 #include <set>
 #include <string>
 #include <utility>
@@ -57,14 +59,14 @@ Agraph_t* parentOfBox(Agraph_t* g, int c, int boxes) {
 
 // A run without vertices has no graph: its picture says so rather than being blank.
 void sayNothingToDraw(Agraph_t* g) {
-    Agnode_t* const note = agnode(g, text("nothing"), 1);
+    Agnode_t* const note = agnode(g, text(emptyRunNodeName), 1);
     set(note, "shape", "plaintext");
     set(note, "label", "The run had no vertices: there is nothing to draw.");
 }
 
 // What the marks of the picture mean, in a corner of its own.
 void addKey(Agraph_t* g) {
-    Agnode_t* const key = agnode(g, text("key"), 1);
+    Agnode_t* const key = agnode(g, text(keyNodeName), 1);
     set(key, "shape", "plaintext");
     set(key, "style", "");
     setHtmlLabel(g, key,

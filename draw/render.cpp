@@ -154,6 +154,30 @@ void fitBitmap(Agraph_t* graph, std::vector<std::string>& notices) {
     dpi = fitted;
 }
 
+bool isProgramsNote(Agnode_t* node) {
+    const std::string name = agnameof(node);
+    return name == keyNodeName || name == emptyRunNodeName;
+}
+
+// The user's attribute set on the graph, or on every vertex or every edge, over the program's
+// own values: a default alone would lose to them.
+void applyOverAll(Agraph_t* graph, const UserAttribute& attribute) {
+    char* const name = const_cast<char*>(attribute.name.c_str());
+    char* const value = const_cast<char*>(attribute.value.c_str());
+    char* const noDefault = const_cast<char*>("");
+    if (attribute.kind == AGRAPH) {
+        agsafeset(graph, name, value, noDefault);
+        return;
+    }
+    for (Agnode_t* node = agfstnode(graph); node != nullptr; node = agnxtnode(graph, node)) {
+        if (attribute.kind == AGNODE && !isProgramsNote(node))
+            agsafeset(node, name, value, noDefault);
+        if (attribute.kind == AGEDGE)
+            for (Agedge_t* edge = agfstout(graph, node); edge != nullptr; edge = agnxtout(graph, edge))
+                agsafeset(edge, name, value, noDefault);
+    }
+}
+
 int boxesIn(Agraph_t* graph) {
     int boxes = 0;
     for (Agraph_t* sub = agfstsubg(graph); sub != nullptr; sub = agnxtsubg(sub))
@@ -164,7 +188,7 @@ int boxesIn(Agraph_t* graph) {
 }  // namespace
 
 LayoutSize layoutSizeOf(Agraph_t* graph) {
-    const int keys = agnode(graph, const_cast<char*>("key"), 0) != nullptr ? 1 : 0;
+    const int keys = agnode(graph, const_cast<char*>(keyNodeName), 0) != nullptr ? 1 : 0;
     return {boxesIn(graph), agnnodes(graph) - keys + agnedges(graph)};
 }
 
@@ -204,8 +228,7 @@ std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribu
         agsafeset(graph, const_cast<char*>("dpi"), const_cast<char*>(defaultBitmapDpi),
                   const_cast<char*>(""));
     for (const UserAttribute& attribute : attributes)
-        agattr(graph, attribute.kind, const_cast<char*>(attribute.name.c_str()),
-               const_cast<char*>(attribute.value.c_str()));
+        applyOverAll(graph, attribute);
     // The graph as built, which any Graphviz tool can lay out; dot's own output would add the
     // coordinates of one layout.
     if (format == Format::dot)

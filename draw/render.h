@@ -19,7 +19,8 @@ std::optional<Format> formatNamed(const std::string& name);
 std::optional<Format> formatOfFile(const std::string& path);
 
 // An attribute given on the command line as dot(1) takes it: -Gname=value for the graph,
-// -Nname=value and -Ename=value for every node and edge that does not set its own.
+// -Nname=value and -Ename=value for every node and edge. The user's value wins over the
+// program's, except on the program's own notes.
 struct UserAttribute {
     int kind;  // AGRAPH, AGNODE or AGEDGE
     std::string name;
@@ -43,13 +44,20 @@ enum class LayoutEffort { quick, slow, tooLarge };
 LayoutSize layoutSizeOf(Agraph_t* graph);
 LayoutEffort effortOf(LayoutSize size);
 
+// The nodes that are the program's words rather than the run's: the key, and the note of a run
+// without vertices. They keep their look whatever the user sets, and the key is no part of the
+// layout's size.
+constexpr const char* keyNodeName = "key";
+constexpr const char* emptyRunNodeName = "nothing";
+
 // A bitmap is never wider or taller than this many pixels: larger ones are drawn at a lower
 // resolution, down to the lowest, since common image tools refuse to open them; one too large
 // even then is refused.
 constexpr double maxBitmapPixels = 16384;
 constexpr double lowestBitmapDpi = 1;
 
-// The picture's bytes in `format`. `attributes` come after the program's own, so they win.
+// The picture's bytes in `format`. `attributes` are set after the program's own, on the graph
+// and on every vertex and edge, so they win.
 // `notices` gets what the user should hear of: a resolution lowered to fit, Graphviz's warnings.
 std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribute>& attributes,
                    std::vector<std::string>& notices);

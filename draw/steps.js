@@ -155,20 +155,26 @@ for (const box of svg.querySelectorAll("g.cluster")) {
 const edgeGroups = new Map([...svg.querySelectorAll("g.edge")].map((group) => [titleOf(group), group]));
 const edgeElements = edges.map(([from, to]) => edgeGroups.get(`${from}->${to}`));
 
-// The second line of a vertex's label shows d/f; a double outline is two ellipses, the outer
-// one shown once its search has started.
+// The second line of a vertex's label shows d/f; a double outline is two shapes, the outer one
+// shown once its search has started. Vertices are circles unless the user asked for another
+// shape, which any of these draws.
 const labels = vertexNodes.map((node) => node.querySelectorAll("text")[1] ?? null);
-const outlines = vertexNodes.map((node) => [...node.querySelectorAll("ellipse")]);
+const outlines = vertexNodes.map((node) => [...node.querySelectorAll("ellipse, polygon, path")]);
+const middleOf = (shape) => {
+  const box = shape.getBBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2, radius: Math.max(box.width, box.height) / 2 };
+};
 // The outline Graphviz fills; a second one, round it, stays unfilled.
-const fills = outlines.map((ellipses) => ellipses.filter((ellipse) => ellipse.getAttribute("fill") !== "none"));
+const fills = outlines.map((shapes) => shapes.filter((shape) => shape.getAttribute("fill") !== "none"));
 labels.forEach((label, v) => {
   if (!label || !outlines[v].length) return;
-  label.setAttribute("x", outlines[v][0].getAttribute("cx"));
+  label.setAttribute("x", String(middleOf(outlines[v][0]).x));
   label.setAttribute("text-anchor", "middle");
 });
-for (const ellipses of outlines) {
-  if (ellipses.length > 1) {
-    const outer = ellipses.reduce((a, b) => (Number(a.getAttribute("rx")) > Number(b.getAttribute("rx")) ? a : b));
+for (const shapes of outlines) {
+  for (const shape of shapes) shape.classList.add("outline");
+  if (shapes.length > 1) {
+    const outer = shapes.reduce((a, b) => (middleOf(a).radius > middleOf(b).radius ? a : b));
     outer.classList.add("outer");
   }
 }
@@ -180,14 +186,14 @@ const locator = document.createElementNS("http://www.w3.org/2000/svg", "circle")
 locator.setAttribute("id", "locator");
 graphGroup.appendChild(locator);
 function placeLocator(vertex) {
-  const ellipse = vertex >= 0 ? outlines[vertex]?.[0] : null;
-  locator.classList.toggle("shown", Boolean(ellipse));
-  if (!ellipse) return;
+  const shape = vertex >= 0 ? outlines[vertex]?.[0] : null;
+  locator.classList.toggle("shown", Boolean(shape));
+  if (!shape) return;
   const pixelsPerUnit = graphGroup.getScreenCTM()?.a || 1;
-  const radius = Math.max(Number(ellipse.getAttribute("rx")) + 6, 22 / pixelsPerUnit);
-  locator.setAttribute("cx", ellipse.getAttribute("cx"));
-  locator.setAttribute("cy", ellipse.getAttribute("cy"));
-  locator.setAttribute("r", String(radius));
+  const middle = middleOf(shape);
+  locator.setAttribute("cx", String(middle.x));
+  locator.setAttribute("cy", String(middle.y));
+  locator.setAttribute("r", String(Math.max(middle.radius + 6, 22 / pixelsPerUnit)));
 }
 
 // Each edge gets a second arrowhead at its tail, shown while the first pass searches the
@@ -334,7 +340,7 @@ function drawPicture(state, event) {
     if (look !== shownVertices[v]) {
       node.setAttribute("class", `node ${look}`);
       const fill = state.pass >= 2 && state.joined[v] >= 0 ? boxColours[state.joined[v]] : "";
-      for (const ellipse of fills[v]) ellipse.style.fill = fill;
+      for (const shape of fills[v]) shape.style.fill = fill;
       shownVertices[v] = look;
     }
     const label = state.d[v] > 0 ? `${state.d[v]}/${state.f[v] > 0 ? state.f[v] : ""}` : "";

@@ -376,6 +376,59 @@ DrawRun drawAs(const char* format, const Drawing& drawing) {
     return runDraw(arguments, drawing.transcript);
 }
 
+// The user's -G, -N and -E values win over the program's own: each is set on the graph, on every
+// vertex or on every edge in the DOT, and shows in the SVG; the key keeps its look.
+TEST(Rendering, TheUsersAttributesWinOverThePrograms) {
+    struct Case {
+        std::string option;
+        std::string name;
+        std::string value;
+        std::function<bool(const std::string&)> showsInSvg;
+    };
+    const auto holds = [](const std::string& text) {
+        return [text](const std::string& svg) { return svg.find(text) != std::string::npos; };
+    };
+    const auto isWide = [](const std::string& svg) {
+        const std::size_t width = svg.find("<svg width=\"");
+        const std::size_t height = svg.find("height=\"", width);
+        return std::stod(svg.substr(width + 12)) > std::stod(svg.substr(height + 8));
+    };
+    const Case cases[] = {
+        {"-N", "shape", "box", [](const std::string& svg) { return svg.find("<ellipse") == std::string::npos; }},
+        {"-N", "fillcolor", "#123456", holds("fill=\"#123456\"")},
+        {"-N", "fontname", "Courier", holds("font-family=\"Courier")},
+        {"-N", "label", "vertex", holds(">vertex</text>")},
+        {"-E", "style", "dotted", holds("stroke-dasharray=\"1,5\"")},
+        {"-E", "color", "#abcdef", holds("stroke=\"#abcdef\"")},
+        {"-E", "penwidth", "3", holds("stroke-width=\"3\"")},
+        {"-G", "rankdir", "LR", isWide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option + c.name + "=" + c.value);
+        const std::string option = c.option + c.name + "=" + c.value;
+        const DrawRun dot = runDraw({"-T", "dot", option}, caseOutput("worked_run"));
+        ASSERT_EQ(dot.exitStatus, 0) << dot.errors;
+        const GraphPointer graph(agmemread(dot.output.c_str()));
+        ASSERT_NE(graph, nullptr);
+        Agraph_t* const g = graph.get();
+        char* const name = const_cast<char*>(c.name.c_str());
+        if (c.option == "-G") {
+            EXPECT_EQ(std::string(agget(g, name)), c.value);
+        }
+        for (Agnode_t* node = agfstnode(g); node != nullptr; node = agnxtnode(g, node)) {
+            const std::string vertex = agnameof(node);
+            if (c.option == "-N") {
+                EXPECT_EQ(agget(node, name) == c.value, vertex != keyNodeName) << vertex;
+            }
+            for (Agedge_t* edge = agfstout(g, node); c.option == "-E" && edge != nullptr; edge = agnxtout(g, edge))
+                EXPECT_EQ(std::string(agget(edge, name)), c.value) << vertex;
+        }
+        const DrawRun svg = runDraw({"-T", "svg", option}, caseOutput("worked_run"));
+        ASSERT_EQ(svg.exitStatus, 0) << svg.errors;
+        EXPECT_TRUE(c.showsInSvg(svg.output));
+    }
+}
+
 // The DOT of each fixture's run, against the DOT worked out by hand from its transcript.
 TEST(Rendering, TheDotOfEachRunIsTheOneWorkedOutByHand) {
     const std::string fixtures = SCC_DRAW_CASES;

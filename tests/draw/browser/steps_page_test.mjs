@@ -175,6 +175,8 @@ const codeLineOf = (event) => (event.kind === "reach" ? (event.edge < 0 ? "reach
 function readPage() {
   const svg = document.querySelector("#picture svg");
   const title = (g) => g.querySelector("title").textContent;
+  // A vertex's outlines: circles, or boxes where the user asked for them.
+  const outline = "ellipse, polygon";
   const vertices = [];
   for (const g of svg.querySelectorAll("g.node")) if (/^\d+$/.test(title(g))) vertices[Number(title(g))] = g;
   const shown = (element) => { const style = getComputedStyle(element); return style.visibility !== "hidden" && style.display !== "none"; };
@@ -188,16 +190,16 @@ function readPage() {
   }
   const boxes = [...svg.querySelectorAll("g.cluster")];
   const view = document.getElementById("view").getBoundingClientRect();
-  const current = vertices.findIndex((g) => g && getComputedStyle(g.querySelector("ellipse")).stroke === "rgb(214, 0, 111)");
+  const current = vertices.findIndex((g) => g && getComputedStyle(g.querySelector(outline)).stroke === "rgb(214, 0, 111)");
   const currentBox = current >= 0 ? vertices[current].getBoundingClientRect() : null;
   return {
     current,
     currentInView: !currentBox || (currentBox.left >= view.left - 1 && currentBox.right <= view.right + 1 && currentBox.top >= view.top - 1 && currentBox.bottom <= view.bottom + 1),
     currentTextHeight: current >= 0 ? vertices[current].querySelector("text").getBoundingClientRect().height : 0,
     labels: vertices.map((g) => { const text = g.querySelectorAll("text")[1]; return text && shown(text) ? text.textContent : ""; }),
-    fills: vertices.map((g) => getComputedStyle(g.querySelector("ellipse")).fill),
+    fills: vertices.map((g) => getComputedStyle(g.querySelector(outline)).fill),
     // A double outline: two rings shown, the outer one unfilled, so that the inner one shows.
-    roots: vertices.map((g, v) => { const e = [...g.querySelectorAll("ellipse")]; return e.length > 1 && e.every(shown) && getComputedStyle(e[1]).fill === "none" ? v : -1; }).filter((v) => v >= 0),
+    roots: vertices.map((g, v) => { const e = [...g.querySelectorAll(outline)]; return e.length > 1 && e.every(shown) && getComputedStyle(e[1]).fill === "none" ? v : -1; }).filter((v) => v >= 0),
     edges: edgeLooks,
     lit: boxes.filter((g) => getComputedStyle(g.querySelector("polygon")).fill !== "none").map((g) => Number(title(g).replace("cluster_", ""))).sort((a, b) => a - b),
     boxColours: Object.fromEntries(boxes.map((g) => [title(g).replace("cluster_", ""), g.querySelector("polygon").getAttribute("fill")])),
@@ -246,13 +248,14 @@ async function press(page, key) {
   return page.evaluate(readPage);
 }
 
-function runOf(name, input) {
+// A run's page, drawn with scc-draw's `options` besides --steps.
+function runOf(name, input, options = []) {
   const transcript = input === null ? readFileSync(join(cases, `${name}.out`), "utf8") : spawnSync(scc, { input, encoding: "utf8", maxBuffer: 1 << 28 }).stdout;
   const transcriptPath = join(work, `${name}.txt`);
   writeFileSync(transcriptPath, transcript);
   const page = join(work, `${name}.html`);
   const started = Date.now();
-  const drawn = spawnSync(draw, ["--steps", "-o", page, transcriptPath], { encoding: "utf8" });
+  const drawn = spawnSync(draw, ["--steps", ...options, "-o", page, transcriptPath], { encoding: "utf8" });
   const seconds = (Date.now() - started) / 1000;
   check(drawn.status === 0, `${name}: scc-draw --steps: ${drawn.stderr}`);
   const { analysis, lists } = readTranscript(transcript);
@@ -553,6 +556,10 @@ try {
       await open(page, run.url);
       await checkSteps(page, run, true);
     }
+    // Vertices of the user's own shape show each step as circles do.
+    const boxed = runOf("edge_kinds_boxed", readFileSync(join(cases, "edge_kinds.in"), "utf8"), ["-Nshape=box"]);
+    await open(page, boxed.url);
+    await checkSteps(page, boxed, true);
     for (const seed of [3, 17, 2026, 99991]) {
       const run = runOf(`random_${seed}`, randomInput(seed, 5 + (seed % 20), 1.5 * (5 + (seed % 20))));
       await open(page, run.url);
