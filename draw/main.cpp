@@ -113,10 +113,12 @@ Format chosenFormat(const Options& options) {
             throw Failure("unknown format " + *options.formatName + " (dot, svg, png, pdf or html)");
         return *format;
     }
+    // As on standard output, where no name asks for a format; a device or a FIFO is no other.
     const Format otherwise = options.drawSteps ? Format::html : Format::dot;
-    if (!options.outputPath)
+    const std::optional<std::string> ending = options.outputPath ? endingOf(*options.outputPath) : std::nullopt;
+    if (!ending)
         return otherwise;
-    const std::optional<Format> format = formatOfFile(*options.outputPath);
+    const std::optional<Format> format = formatNamed(*ending);
     if (!format && !options.drawSteps)
         throw Failure("cannot tell the format from " + *options.outputPath + "; give -T FORMAT");
     return format.value_or(otherwise);

@@ -213,12 +213,13 @@ std::optional<Format> formatNamed(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<Format> formatOfFile(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
+std::optional<std::string> endingOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart)
         return std::nullopt;
-    return formatNamed(path.substr(dot + 1));
+    return path.substr(dot + 1);
 }
 
 std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribute>& attributes,

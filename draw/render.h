@@ -15,8 +15,9 @@ enum class Format { dot, svg, png, pdf, html };
 
 // The format a name such as "svg" stands for.
 std::optional<Format> formatNamed(const std::string& name);
-// The format that a file name's ending asks for (run.svg, run.gv), if it asks for one.
-std::optional<Format> formatOfFile(const std::string& path);
+// The ending of a file's name, after the last dot of its last part (run.svg: svg), if it has one:
+// /dev/null, a FIFO named pipe or .profile has none.
+std::optional<std::string> endingOf(const std::string& path);
 
 // An attribute given on the command line as dot(1) takes it: -Gname=value for the graph,
 // -Nname=value and -Ename=value for every node and edge. The user's value wins over the

@@ -23,6 +23,8 @@ namespace {
 
 const std::string older = "an older picture\n";
 const std::string svgStart = "<?xml";
+// What a name without a format ending gets, as standard output does.
+const std::string dotStart = "digraph scc {";
 
 bool isRoot() {
     return geteuid() == 0;
@@ -136,10 +138,16 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
              EXPECT_EQ(permissionsOf(f.file("run.svg")), 0444u);
          },
          {"run.svg"}, true},
-        {"/dev/null and /dev/stdout for an unprivileged user",
+        {"a name without an ending, which gets DOT",
+         [](const TemporaryFolder& f) { return f.file("picture"); }, {}, 0, "",
+         [](const TemporaryFolder& f, const DrawRun&) {
+             EXPECT_EQ(readFile(f.file("picture")).compare(0, dotStart.size(), dotStart), 0);
+         },
+         {"picture"}},
+        {"/dev/null and /dev/stdout for an unprivileged user, DOT without an ending",
          [](const TemporaryFolder&) { return "/dev/stdout"; }, asNobody, 0, "",
          [](const TemporaryFolder&, const DrawRun& run) {
-             EXPECT_EQ(run.output.compare(0, 5, svgStart), 0);
+             EXPECT_EQ(run.output.compare(0, dotStart.size(), dotStart), 0);
          },
          {}, true},
         {"a symbolic link, which stays, the file it names replaced",
@@ -184,13 +192,7 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
         const std::string name = target.make(folder);
         DrawSetting setting = target.setting;
         setting.folder = folder.name();
-        const std::vector<std::string> format =
-            name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0
-                ? std::vector<std::string>{}
-                : std::vector<std::string>{"-T", "svg"};
-        std::vector<std::string> arguments = format;
-        arguments.insert(arguments.end(), {"-o", name});
-        const DrawRun run = runDraw(arguments, caseOutput("worked_run"), setting);
+        const DrawRun run = runDraw({"-o", name}, caseOutput("worked_run"), setting);
         EXPECT_EQ(run.exitStatus, target.status);
         EXPECT_EQ(run.errors, withName(target.errors, name));
         target.check(folder, run);
@@ -200,19 +202,23 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
     }
 }
 
-// A FIFO with a reader on its other end gets the picture as it is written, and stays a FIFO.
+// A FIFO with a reader on its other end gets the picture as it is written, and stays a FIFO; one
+// whose name has no ending gets DOT.
 TEST(OutputTarget, AFifoIsWrittenStraightThrough) {
-    TemporaryFolder folder;
-    const std::string fifo = folder.file("run.svg");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::string received;
-    std::thread reader([&] { received = readFile(fifo); });
-    const DrawRun run = runDraw({"-o", fifo}, caseOutput("worked_run"));
-    reader.join();
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(received.compare(0, 5, svgStart), 0);
-    EXPECT_EQ(typeOf(fifo), static_cast<mode_t>(S_IFIFO));
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.svg"});
+    for (const auto& [name, start] : {std::pair{"run.svg", svgStart}, std::pair{"pipe", dotStart}}) {
+        SCOPED_TRACE(name);
+        TemporaryFolder folder;
+        const std::string fifo = folder.file(name);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        std::string received;
+        std::thread reader([&] { received = readFile(fifo); });
+        const DrawRun run = runDraw({"-o", fifo}, caseOutput("worked_run"));
+        reader.join();
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_EQ(received.compare(0, start.size(), start), 0);
+        EXPECT_EQ(typeOf(fifo), static_cast<mode_t>(S_IFIFO));
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{name});
+    }
 }
 
 // A layout long enough to interrupt: 900 isolated vertices, each a box of its own, take dot
