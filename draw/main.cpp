@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -59,9 +61,33 @@ struct Options {
     bool showVersion = false;
 };
 
+// The letter of each attribute option, and what it sets.
+struct AttributeOption {
+    char letter;
+    int kind;
+};
+const AttributeOption attributeOptions[] = {{'G', AGRAPH}, {'N', AGNODE}, {'E', AGEDGE}};
+
+bool isAttributeOption(const std::string& argument) {
+    return argument.size() >= 2 && argument[0] == '-' &&
+           std::any_of(std::begin(attributeOptions), std::end(attributeOptions),
+                       [&](const AttributeOption& option) { return option.letter == argument[1]; });
+}
+
+// An attribute as the user wrote it: -Nname.
+std::string optionOf(const UserAttribute& attribute) {
+    for (const AttributeOption& option : attributeOptions)
+        if (option.kind == attribute.kind)
+            return std::string("-") + option.letter + attribute.name;
+    return attribute.name;
+}
+
 // -Gname=value, -Nname=value or -Ename=value.
 UserAttribute attributeOption(const std::string& argument) {
-    const int kind = argument[1] == 'G' ? AGRAPH : argument[1] == 'N' ? AGNODE : AGEDGE;
+    int kind = AGRAPH;
+    for (const AttributeOption& option : attributeOptions)
+        if (option.letter == argument[1])
+            kind = option.kind;
     const std::size_t equals = argument.find('=');
     if (equals == std::string::npos || equals == 2)
         throw Failure("option " + argument.substr(0, 2) + " needs name=value, as in -Gdpi=300");
@@ -93,8 +119,7 @@ Options parseOptions(int argc, char** argv) {
             options.formatName = valueOf("-T");
         else if (argument.compare(0, 2, "-o") == 0)
             options.outputPath = valueOf("-o");
-        else if (argument.size() >= 2 && argument[0] == '-' &&
-                 (argument[1] == 'G' || argument[1] == 'N' || argument[1] == 'E'))
+        else if (isAttributeOption(argument))
             options.attributes.push_back(attributeOption(argument));
         else if (argument.size() > 1 && argument[0] == '-')
             throw Failure("unknown option " + argument + " (see scc-draw --help)");
@@ -122,6 +147,41 @@ Format chosenFormat(const Options& options) {
     if (!format && !options.drawSteps)
         throw Failure("cannot tell the format from " + *options.outputPath + "; give -T FORMAT");
     return format.value_or(otherwise);
+}
+
+// Whether an attribute names a link: URL and href, and their kinds for an edge's head, tail and
+// labels (headURL, labelhref and so on).
+bool isLink(const std::string& name) {
+    const auto endsWith = [&](const std::string& ending) {
+        return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    return endsWith("URL") || endsWith("href");
+}
+
+// A link a reader can follow without running anything: a web or mail address, or a path
+// relative to the picture, which has no scheme before its first /, ? or #.
+bool isHarmlessLink(const std::string& link) {
+    const std::size_t end = link.find_first_of(":/?#");
+    if (end == std::string::npos || link[end] != ':')
+        return true;
+    std::string scheme = link.substr(0, end);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+// Graphviz copies some values into an SVG as they stand (fontname, for one), so that in SVG and
+// on the page a value could carry markup of its own, or a link run a script.
+void refuseMarkupIn(const std::vector<UserAttribute>& attributes, Format format) {
+    if (format != Format::svg && format != Format::html)
+        return;
+    for (const UserAttribute& attribute : attributes) {
+        if (attribute.value.find_first_of("<>\"&") != std::string::npos)
+            throw Failure(optionOf(attribute) + " cannot hold <, >, \" or & in SVG or the page, whose "
+                          "markup would take it for its own");
+        if (isLink(attribute.name) && !isHarmlessLink(attribute.value))
+            throw Failure(optionOf(attribute) + " must be an http, https or mailto address or a relative "
+                          "path in SVG or the page");
+    }
 }
 
 // A transcript's bytes as they arrive, from a file or standard input. A read that fails is the
@@ -205,6 +265,7 @@ int run(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     const Format format = chosenFormat(options);
+    refuseMarkupIn(options.attributes, format);
     if (format == Format::html && options.drawMap)
         throw Failure("the steps are replayed on the graph, not on the map of components");
     if (options.drawSteps && format != Format::html)

@@ -255,6 +255,17 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
         {{"-N=red"}, "option -N needs name=value, as in -Gdpi=300"},
         {{"--steps", "--map"}, "the steps are replayed on the graph, not on the map of components"},
         {{"--steps", "-T", "svg"}, "--steps writes an html page, not the format that -T svg asks for"},
+        // Graphviz copies some values into the SVG as they stand.
+        {{"-T", "svg", "-Nfontname=\"><script>alert(1)</script>"},
+         "-Nfontname cannot hold <, >, \" or & in SVG or the page, whose markup would take it for its own"},
+        {{"--steps", "-Glabel=R&D"},
+         "-Glabel cannot hold <, >, \" or & in SVG or the page, whose markup would take it for its own"},
+        {{"--steps", "-Nhref=javascript:alert(1)"},
+         "-Nhref must be an http, https or mailto address or a relative path in SVG or the page"},
+        {{"-T", "svg", "-EheadURL=JavaScript:alert(1)"},
+         "-EheadURL must be an http, https or mailto address or a relative path in SVG or the page"},
+        {{"-T", "svg", "-Nhref= javascript:alert(1)"},
+         "-Nhref must be an http, https or mailto address or a relative path in SVG or the page"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
@@ -427,6 +438,20 @@ TEST(Rendering, TheUsersAttributesWinOverThePrograms) {
         ASSERT_EQ(svg.exitStatus, 0) << svg.errors;
         EXPECT_TRUE(c.showsInSvg(svg.output));
     }
+}
+
+// Links that run nothing are taken into SVG, and DOT, which Graphviz writes escaped, takes any
+// value.
+TEST(Rendering, HarmlessLinksAndAnyValueInDotAreTaken) {
+    for (const std::string link : {"https://example.org/runs", "http://example.org", "mailto:teacher@example.org",
+                                    "runs/1.svg", "#step=3", "notes.html?run=1"}) {
+        SCOPED_TRACE(link);
+        const DrawRun svg = runDraw({"-T", "svg", "-Nhref=" + link}, caseOutput("worked_run"));
+        EXPECT_EQ(svg.exitStatus, 0) << svg.errors;
+        EXPECT_NE(svg.output.find("xlink:href=\"" + link + "\""), std::string::npos);
+    }
+    const DrawRun dot = runDraw({"-T", "dot", "-Nlabel=<b>R&D</b>"}, caseOutput("worked_run"));
+    EXPECT_EQ(dot.exitStatus, 0) << dot.errors;
 }
 
 // The DOT of each fixture's run, against the DOT worked out by hand from its transcript.
