@@ -95,14 +95,18 @@ GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
     agattr(g, AGNODE, text("fillcolor"), text("white"));
 
     std::vector<Agraph_t*> boxes;
+    std::vector<Agnode_t*> labels;
     for (int c = 0; c < run.componentCount; ++c) {
         Agraph_t* const box =
             agsubg(parentOfBox(g, c, run.componentCount), text("cluster_" + std::to_string(c)), 1);
-        set(box, "label", "component " + std::to_string(c));
-        // At the bottom right, clear of the arrows that come in from above (edges between
-        // components lead down, to the lower numbers) and of most that leave below.
-        set(box, "labelloc", "b");
-        set(box, "labeljust", "r");
+        // A node of its own in the box rather than the box's label, so that dot routes the edges
+        // around it: wherever a box's label stands, some edge between components crosses it.
+        Agnode_t* const label = agnode(box, text(boxLabelPrefix + std::to_string(c)), 1);
+        set(label, "shape", "plaintext");
+        set(label, "style", "");
+        set(label, "fontsize", "11");
+        set(label, "label", "component " + std::to_string(c));
+        labels.push_back(label);
         set(box, "style", "filled");
         set(box, "colorscheme", palette);
         set(box, "fillcolor", colourOf(c));
@@ -122,6 +126,10 @@ GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
     }
     for (int root : run.searchRoots)
         set(nodes[root], "peripheries", "2");
+    // Each label stands above its search's root, tied to it by an edge that is not drawn: left
+    // free in its box, a label slows dot's layout of a large component several times over.
+    for (int c = 0; c < run.componentCount; ++c)
+        set(agedge(g, labels[c], nodes[run.searchRoots[c]], nullptr, 1), "style", "invis");
 
     for (int from = 0; from < run.vertexCount; ++from) {
         for (int to : run.lists[from]) {

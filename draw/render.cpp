@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -154,9 +155,10 @@ void fitBitmap(Agraph_t* graph, std::vector<std::string>& notices) {
     dpi = fitted;
 }
 
+
 bool isProgramsNote(Agnode_t* node) {
     const std::string name = agnameof(node);
-    return name == keyNodeName || name == emptyRunNodeName;
+    return name == keyNodeName || name == emptyRunNodeName || name.compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
 }
 
 // The user's attribute set on the graph, or on every vertex or every edge, over the program's
@@ -170,7 +172,9 @@ void applyOverAll(Agraph_t* graph, const UserAttribute& attribute) {
         return;
     }
     for (Agnode_t* node = agfstnode(graph); node != nullptr; node = agnxtnode(graph, node)) {
-        if (attribute.kind == AGNODE && !isProgramsNote(node))
+        if (isProgramsNote(node))
+            continue;
+        if (attribute.kind == AGNODE)
             agsafeset(node, name, value, noDefault);
         if (attribute.kind == AGEDGE)
             for (Agedge_t* edge = agfstout(graph, node); edge != nullptr; edge = agnxtout(graph, edge))
@@ -188,8 +192,11 @@ int boxesIn(Agraph_t* graph) {
 }  // namespace
 
 LayoutSize layoutSizeOf(Agraph_t* graph) {
-    const int keys = agnode(graph, const_cast<char*>(keyNodeName), 0) != nullptr ? 1 : 0;
-    return {boxesIn(graph), agnnodes(graph) - keys + agnedges(graph)};
+    int notesAndTheirEdges = 0;
+    for (Agnode_t* node = agfstnode(graph); node != nullptr; node = agnxtnode(graph, node))
+        if (isProgramsNote(node))
+            notesAndTheirEdges += 1 + agdegree(graph, node, 0, 1);
+    return {boxesIn(graph), agnnodes(graph) + agnedges(graph) - notesAndTheirEdges};
 }
 
 // Where dot's time crosses a few seconds, and a minute, on the machines this is built on

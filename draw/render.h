@@ -35,8 +35,9 @@ public:
 };
 
 // How long a layout will take dot, known before it starts. Its time grows faster than the
-// picture: with the number of boxes, and with the nodes and edges. The key is not counted, so
-// that a picture's size is the same with its key or without.
+// picture: with the number of boxes, and with the nodes and edges. The program's own notes are
+// not counted, so that a picture's size is the same with its key or without; a box's label is
+// weighed with its box.
 struct LayoutSize {
     int boxes;
     int nodesAndEdges;
@@ -45,11 +46,12 @@ enum class LayoutEffort { quick, slow, tooLarge };
 LayoutSize layoutSizeOf(Agraph_t* graph);
 LayoutEffort effortOf(LayoutSize size);
 
-// The nodes that are the program's words rather than the run's: the key, and the note of a run
-// without vertices. They keep their look whatever the user sets, and the key is no part of the
-// layout's size.
+// The nodes that are the program's words rather than the run's: the key, the note of a run
+// without vertices, and each box's label (label_0, label_1 and so on), with the edges that place
+// them. They keep their look whatever the user sets, and are no part of the layout's size.
 constexpr const char* keyNodeName = "key";
 constexpr const char* emptyRunNodeName = "nothing";
+constexpr const char* boxLabelPrefix = "label_";
 
 // A bitmap is never wider or taller than this many pixels: larger ones are drawn at a lower
 // resolution, down to the lowest, since common image tools refuse to open them; one too large

@@ -6,7 +6,9 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -344,10 +346,147 @@ TEST(Rendering, EveryRandomRunGivesAnSvgWithANodePerVertexAndABoxPerComponent) {
         SvgGroups groups;
         countGroups(xmlDocGetRootElement(svg), groups);
         xmlFreeDoc(svg);
-        // One node more: the key, or the note that there is nothing to draw.
-        EXPECT_EQ(groups.nodes, n + 1);
+        // A node for each vertex and each box's label, and one more: the key, or the note that
+        // there is nothing to draw.
+        EXPECT_EQ(groups.nodes, n + recorded.componentCount + 1);
         EXPECT_EQ(groups.clusters, recorded.componentCount);
         EXPECT_EQ(draw.errors, "");
+    }
+}
+
+// What an SVG shows of a picture, for its geometry: the text of every box's label, as a box of
+// its own, and points along every edge's path.
+struct PictureGeometry {
+    struct TextBox {
+        double left, top, right, bottom;
+        std::string text;
+    };
+    std::vector<TextBox> labels;
+    std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> edges;
+};
+
+std::string propertyOf(xmlNode* element, const char* name) {
+    xmlChar* const value = xmlGetProp(element, BAD_CAST name);
+    const std::string text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
+    xmlFree(value);
+    return text;
+}
+
+std::string textOf(xmlNode* element) {
+    xmlChar* const content = xmlNodeGetContent(element);
+    const std::string text = content == nullptr ? "" : reinterpret_cast<const char*>(content);
+    xmlFree(content);
+    return text;
+}
+
+xmlNode* childNamed(xmlNode* element, const char* name) {
+    for (xmlNode* child = element->children; child != nullptr; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && xmlStrEqual(child->name, BAD_CAST name))
+            return child;
+    return nullptr;
+}
+
+// A label's text as wide as its letters could be (0.6 of the font's size each; Times's letters
+// are narrower), from its ascent to its descent.
+PictureGeometry::TextBox boxOfText(xmlNode* text) {
+    const double x = std::stod(propertyOf(text, "x"));
+    const double y = std::stod(propertyOf(text, "y"));
+    const double size = std::stod(propertyOf(text, "font-size"));
+    const std::string content = textOf(text);
+    const double width = 0.6 * size * static_cast<double>(content.size());
+    const std::string anchor = propertyOf(text, "text-anchor");
+    const double left = anchor == "end" ? x - width : anchor == "middle" ? x - width / 2 : x;
+    return {left, y - 0.8 * size, left + width, y + 0.25 * size, content};
+}
+
+// Points along a path of cubic Bezier pieces, as Graphviz writes an edge: M x,y C x,y x,y x,y ...
+std::vector<std::pair<double, double>> pointsAlong(const std::string& path) {
+    std::vector<double> numbers;
+    for (std::size_t at = 0; (at = path.find_first_of("-0123456789.", at)) != std::string::npos;) {
+        std::size_t used = 0;
+        numbers.push_back(std::stod(path.substr(at), &used));
+        at += used;
+    }
+    std::vector<std::pair<double, double>> points;
+    const auto pointAt = [&](std::size_t k) { return std::pair{numbers[2 * k], numbers[2 * k + 1]}; };
+    for (std::size_t k = 0; 2 * (k + 3) + 1 < numbers.size(); k += 3) {
+        const auto [x0, y0] = pointAt(k);
+        const auto [x1, y1] = pointAt(k + 1);
+        const auto [x2, y2] = pointAt(k + 2);
+        const auto [x3, y3] = pointAt(k + 3);
+        for (int step = 0; step <= 20; ++step) {
+            const double t = step / 20.0;
+            const double u = 1 - t;
+            points.emplace_back(u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3,
+                                u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3);
+        }
+    }
+    return points;
+}
+
+void collectGeometry(xmlNode* element, PictureGeometry& geometry) {
+    for (xmlNode* child = element; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(child->name, BAD_CAST "g")) {
+            const std::string kind = propertyOf(child, "class");
+            xmlNode* const title = childNamed(child, "title");
+            const std::string name = title == nullptr ? "" : textOf(title);
+            // A label of its own node, or the box's own, wherever a picture puts it.
+            const bool isLabelNode = kind == "node" && name.compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
+            if ((isLabelNode || kind == "cluster") && childNamed(child, "text") != nullptr)
+                geometry.labels.push_back(boxOfText(childNamed(child, "text")));
+            if (kind == "edge")
+                geometry.edges.emplace_back(name, pointsAlong(propertyOf(childNamed(child, "path"), "d")));
+        }
+        collectGeometry(child->children, geometry);
+    }
+}
+
+PictureGeometry geometryOf(const std::string& svgText) {
+    xmlDoc* const svg = xmlReadMemory(svgText.data(), static_cast<int>(svgText.size()), "picture.svg", nullptr,
+                                      XML_PARSE_NONET);
+    PictureGeometry geometry;
+    if (svg != nullptr)
+        collectGeometry(xmlDocGetRootElement(svg), geometry);
+    xmlFreeDoc(svg);
+    return geometry;
+}
+
+// No edge's path runs through the label of a box, in the worked run, a chain of five components,
+// the README's larger example and random runs of up to 40 vertices.
+TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
+    std::vector<std::pair<std::string, std::string>> runs = {
+        {"the worked run", caseOutput("worked_run")},
+        {"a chain of five components", runProgram("5\n0 1\n1 2\n2 3\n3 4\n-1 -1\n").output},
+        {"the larger example", runProgram(readFile(std::string(SCC_DOCS) + "/larger_example.in")).output},
+    };
+    std::mt19937 rng(40);
+    for (int round = 0; round < 30; ++round) {
+        const int n = std::uniform_int_distribution<int>(2, 40)(rng);
+        std::ostringstream input;
+        input << n << '\n';
+        for (int pair = std::uniform_int_distribution<int>(0, 2 * n)(rng); pair > 0; --pair)
+            input << rng() % n << ' ' << rng() % n << '\n';
+        input << "-1 -1\n";
+        runs.emplace_back("random input:\n" + input.str(), runProgram(input.str()).output);
+    }
+    for (const auto& [what, transcript] : runs) {
+        SCOPED_TRACE(what);
+        const DrawRun draw = runDraw({"-T", "svg"}, transcript);
+        ASSERT_EQ(draw.exitStatus, 0) << draw.errors;
+        const PictureGeometry geometry = geometryOf(draw.output);
+        EXPECT_EQ(static_cast<int>(geometry.labels.size()), readTranscript(transcript).componentCount);
+        for (const auto& [edge, points] : geometry.edges) {
+            ASSERT_FALSE(points.empty()) << edge;
+            for (const PictureGeometry::TextBox& label : geometry.labels) {
+                const bool crosses = std::any_of(points.begin(), points.end(), [&](const auto& point) {
+                    return point.first >= label.left && point.first <= label.right && point.second >= label.top &&
+                           point.second <= label.bottom;
+                });
+                EXPECT_FALSE(crosses) << "the edge " << edge << " crosses the label " << label.text;
+            }
+        }
     }
 }
 
@@ -388,7 +527,8 @@ DrawRun drawAs(const char* format, const Drawing& drawing) {
 }
 
 // The user's -G, -N and -E values win over the program's own: each is set on the graph, on every
-// vertex or on every edge in the DOT, and shows in the SVG; the key keeps its look.
+// vertex or on every edge in the DOT, and shows in the SVG; the key and the boxes' labels keep
+// their look.
 TEST(Rendering, TheUsersAttributesWinOverThePrograms) {
     struct Case {
         std::string option;
@@ -428,11 +568,12 @@ TEST(Rendering, TheUsersAttributesWinOverThePrograms) {
         }
         for (Agnode_t* node = agfstnode(g); node != nullptr; node = agnxtnode(g, node)) {
             const std::string vertex = agnameof(node);
+            const bool isVertex = std::all_of(vertex.begin(), vertex.end(), [](char d) { return std::isdigit(d); });
             if (c.option == "-N") {
-                EXPECT_EQ(agget(node, name) == c.value, vertex != keyNodeName) << vertex;
+                EXPECT_EQ(agget(node, name) == c.value, isVertex) << vertex;
             }
             for (Agedge_t* edge = agfstout(g, node); c.option == "-E" && edge != nullptr; edge = agnxtout(g, edge))
-                EXPECT_EQ(std::string(agget(edge, name)), c.value) << vertex;
+                EXPECT_EQ(agget(edge, name) == c.value, isVertex) << vertex;
         }
         const DrawRun svg = runDraw({"-T", "svg", option}, caseOutput("worked_run"));
         ASSERT_EQ(svg.exitStatus, 0) << svg.errors;
