@@ -238,8 +238,9 @@ void announceLayout(Agraph_t* picture, const Options& options, Format format) {
     if (format == Format::dot)
         return;
     const LayoutSize size = layoutSizeOf(picture);
-    const std::string what = std::to_string(size.boxes) + " boxes and " +
-                             std::to_string(size.nodesAndEdges) + " nodes and edges";
+    const std::string what =
+        std::to_string(size.boxes) + " boxes and " + std::to_string(size.nodesAndEdges) + " nodes and edges" +
+        (size.cycleEdges > 0 ? ", " + std::to_string(size.cycleEdges) + " of them closing cycles inside boxes" : "");
     const std::string instead = options.drawMap ? "" : "; --map draws the components instead";
     switch (effortOf(size)) {
     case LayoutEffort::tooLarge:

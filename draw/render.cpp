@@ -2,6 +2,7 @@
 
 #include <graphviz/gvc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -182,11 +183,37 @@ void applyOverAll(Agraph_t* graph, const UserAttribute& attribute) {
     }
 }
 
-int boxesIn(Agraph_t* graph) {
-    int boxes = 0;
-    for (Agraph_t* sub = agfstsubg(graph); sub != nullptr; sub = agnxtsubg(sub))
-        boxes += (std::string(agnameof(sub)).compare(0, 7, "cluster") == 0) + boxesIn(sub);
-    return boxes;
+// Adds to `size` the boxes among `graph`'s subgraphs, at any depth, with their vertices and the
+// edges that close cycles inside them. `root` holds the edges.
+void addBoxes(Agraph_t* root, Agraph_t* graph, LayoutSize& size) {
+    for (Agraph_t* sub = agfstsubg(graph); sub != nullptr; sub = agnxtsubg(sub)) {
+        if (std::string(agnameof(sub)).compare(0, 7, "cluster") == 0) {
+            long long vertices = 0;
+            // Each pair of vertices joined inside the box, once: a pair joined both ways crosses
+            // nothing, as a long path walked there and back shows.
+            std::vector<std::pair<IDTYPE, IDTYPE>> joined;
+            for (Agnode_t* node = agfstnode(sub); node != nullptr; node = agnxtnode(sub, node)) {
+                if (isProgramsNote(node))
+                    continue;
+                ++vertices;
+                for (Agedge_t* edge = agfstout(root, node); edge != nullptr; edge = agnxtout(root, edge)) {
+                    if (agsubnode(sub, aghead(edge), 0) == nullptr)
+                        continue;
+                    const IDTYPE from = AGSEQ(node);
+                    const IDTYPE to = AGSEQ(aghead(edge));
+                    joined.emplace_back(std::min(from, to), std::max(from, to));
+                }
+            }
+            std::sort(joined.begin(), joined.end());
+            const auto pairs = std::unique(joined.begin(), joined.end()) - joined.begin();
+            // The pairs beyond the fewest that could join the box's vertices.
+            const long long cycleEdges = std::max(0LL, static_cast<long long>(pairs) - (vertices - 1));
+            ++size.boxes;
+            size.cycleEdges += cycleEdges;
+            size.tangle += cycleEdges * vertices;
+        }
+        addBoxes(root, sub, size);
+    }
 }
 
 }  // namespace
@@ -196,19 +223,25 @@ LayoutSize layoutSizeOf(Agraph_t* graph) {
     for (Agnode_t* node = agfstnode(graph); node != nullptr; node = agnxtnode(graph, node))
         if (isProgramsNote(node))
             notesAndTheirEdges += 1 + agdegree(graph, node, 0, 1);
-    return {boxesIn(graph), agnnodes(graph) + agnedges(graph) - notesAndTheirEdges};
+    LayoutSize size;
+    size.nodesAndEdges = agnnodes(graph) + agnedges(graph) - notesAndTheirEdges;
+    addBoxes(graph, graph, size);
+    return size;
 }
 
-// Where dot's time crosses a few seconds, and a minute, on the machines this is built on
+// Where dot's time crosses about 2 seconds, and a minute, on the machines this is built on
 // (docs/layout-times.md has the measurements and the commands that give them). dot's work is
-// its nodes and edges and, weighing as much as nine of them each, its boxes; a layout at either
-// bound takes under a minute.
+// its nodes and edges and, weighing as much as nine of them each, its boxes; a box dense with
+// edges costs it most, by its tangle. A layout at any bound takes under a minute.
 LayoutEffort effortOf(LayoutSize size) {
-    constexpr int slowBoxes = 500, slowNodesAndEdges = 9000;
+    constexpr int slowBoxes = 550, slowNodesAndEdges = 5000;
+    constexpr long long slowTangle = 20000;
     constexpr int tooManyBoxes = 1200, boxWeight = 9, tooMuchWork = 16000;
-    if (size.boxes > tooManyBoxes || size.nodesAndEdges + boxWeight * size.boxes > tooMuchWork)
+    constexpr long long tooTangled = 120000;
+    if (size.boxes > tooManyBoxes || size.nodesAndEdges + boxWeight * size.boxes > tooMuchWork ||
+        size.tangle > tooTangled)
         return LayoutEffort::tooLarge;
-    if (size.boxes > slowBoxes || size.nodesAndEdges > slowNodesAndEdges)
+    if (size.boxes > slowBoxes || size.nodesAndEdges > slowNodesAndEdges || size.tangle > slowTangle)
         return LayoutEffort::slow;
     return LayoutEffort::quick;
 }

@@ -35,12 +35,15 @@ public:
 };
 
 // How long a layout will take dot, known before it starts. Its time grows faster than the
-// picture: with the number of boxes, and with the nodes and edges. The program's own notes are
-// not counted, so that a picture's size is the same with its key or without; a box's label is
-// weighed with its box.
+// picture: with the number of boxes, with the nodes and edges, and most with the edges that
+// close cycles inside a box, times the box's vertices (its tangle), which cost far more than a
+// long cycle's nodes and edges. The program's own notes are not counted, so that a picture's
+// size is the same with its key or without; a box's label is weighed with its box.
 struct LayoutSize {
-    int boxes;
-    int nodesAndEdges;
+    int boxes = 0;
+    int nodesAndEdges = 0;
+    long long cycleEdges = 0;  // in all boxes: the joined pairs beyond the fewest that join each box
+    long long tangle = 0;      // the sum over the boxes of their cycle edges times their vertices
 };
 enum class LayoutEffort { quick, slow, tooLarge };
 LayoutSize layoutSizeOf(Agraph_t* graph);
