@@ -35,6 +35,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// Under AddressSanitizer the cell arena poisons the room it has not handed out (its policy is
+// named beside it).
+#if defined(__SANITIZE_ADDRESS__)
+#define SCC_POISONS_CELLS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCC_POISONS_CELLS 1
+#endif
+#endif
+#ifdef SCC_POISONS_CELLS
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -388,6 +401,7 @@ public:
     MappedPages& operator=(MappedPages&&) = delete;
 
     void* data() const { return start; }
+    std::size_t size() const { return bytes; }
 
 private:
     static constexpr std::size_t hugePageBytes = std::size_t{2} << 20;
@@ -592,6 +606,10 @@ struct Node {
 
 // Where list cells are carved from: chunks of pages that never move, released whole with their
 // owner, so that no Node* a list has handed out ever dangles and no release walks a list.
+//
+// Under AddressSanitizer, as LLVM's bump allocator does for its slabs, every cell of a chunk stays
+// poisoned until a cell is placed in it, and each block is followed by a poisoned cell of its
+// own, so that a read of a cell not yet placed, or past the last cell of a block, is reported.
 class CellArena {
     static_assert(std::is_trivially_destructible_v<Node>, "cells are released without a walk");
 
@@ -599,23 +617,45 @@ public:
     CellArena() = default;
     CellArena(const CellArena&) = delete;
     CellArena& operator=(const CellArena&) = delete;
+    ~CellArena() {
+        for (const MappedPages& chunk : chunks)
+            unpoison(chunk.data(), chunk.size());
+    }
 
     // Room for `count` cells side by side, not yet constructed.
     Node* take(std::size_t count) {
-        if (count > freeCount) {
-            const std::size_t chunkSize = std::max(count, nextChunkSize);
+        const std::size_t room = count + cellsAfterBlock;
+        if (room > freeCount) {
+            const std::size_t chunkSize = std::max(room, nextChunkSize);
             chunks.emplace_back(chunkSize * sizeof(Node));
             freeCells = static_cast<Node*>(chunks.back().data());
             freeCount = chunkSize;
+            poison(freeCells, chunkSize * sizeof(Node));
             nextChunkSize = std::min(2 * nextChunkSize, largestChunkSize);
         }
         Node* const taken = freeCells;
-        freeCells += count;
-        freeCount -= count;
+        freeCells += room;
+        freeCount -= room;
         return taken;
     }
 
+    // The cell for `id` in `slot`, room that take handed out.
+    static Node* place(Node* slot, int id) {
+        unpoison(slot, sizeof(Node));
+        return new (slot) Node(id);
+    }
+
 private:
+#ifdef SCC_POISONS_CELLS
+    static constexpr std::size_t cellsAfterBlock = 1;
+    static void poison(const void* room, std::size_t bytes) { __asan_poison_memory_region(room, bytes); }
+    static void unpoison(const void* room, std::size_t bytes) { __asan_unpoison_memory_region(room, bytes); }
+#else
+    static constexpr std::size_t cellsAfterBlock = 0;
+    static void poison(const void*, std::size_t) {}
+    static void unpoison(const void*, std::size_t) {}
+#endif
+
     // Chunks grow from a page for a small graph to a few megabytes for a large one.
     static constexpr std::size_t largestChunkSize = std::size_t{1} << 18;
     std::size_t nextChunkSize = 256;
@@ -830,7 +870,7 @@ void Graph::addAdj(int va, int vb) {
                   << ". Ignorning add for " << vb << std::endl;
         return;
     }
-    Node* const added = new (slotAfter(list, end)) Node(vb);
+    Node* const added = CellArena::place(slotAfter(list, end), vb);
     if (last == nullptr) {
         list.first = added;
     } else {
