@@ -431,12 +431,15 @@ private:
 
 // Standard output's buffer under std::cout: what is written collects here and leaves in one
 // write(2) whenever the stream is flushed, which every ended line and every read does. A write
-// that fails makes the flush fail, which puts the stream in its bad state.
+// that fails makes the flush fail, which puts the stream in its bad state, and keeps its reason.
 class StandardOutputBuffer : public std::streambuf {
 public:
     StandardOutputBuffer() { setp(buffer, buffer + sizeof buffer); }
     StandardOutputBuffer(const StandardOutputBuffer&) = delete;
     StandardOutputBuffer& operator=(const StandardOutputBuffer&) = delete;
+
+    // The errno of the write that failed, or 0 while none has.
+    int failure() const { return failedWith; }
 
 protected:
     int sync() override { return drain() ? 0 : -1; }
@@ -472,22 +475,27 @@ private:
     // Retries what a signal interrupted and what a pipe took only in part, and waits out a
     // standard output that another process made non-blocking (a pipe it shares) until it takes
     // more.
-    static bool writeAll(const char* text, std::size_t size) {
+    bool writeAll(const char* text, std::size_t size) {
         while (size > 0) {
             const ssize_t written = write(STDOUT_FILENO, text, size);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 if (!waitUntilWritable())
-                    return false;
+                    return fail(errno);
                 continue;
             }
             if (written <= 0)
-                return false;
+                return fail(written < 0 ? errno : EIO);
             text += written;
             size -= static_cast<std::size_t>(written);
         }
         return true;
+    }
+
+    bool fail(int error) {
+        failedWith = error;
+        return false;
     }
 
     static bool waitUntilWritable() {
@@ -499,6 +507,7 @@ private:
     }
 
     char buffer[1 << 16];
+    int failedWith = 0;
 };
 
 // A line built whole before it is written, so that it reaches the stream in a single write
@@ -1233,9 +1242,9 @@ int runSession() {
     return EXIT_SUCCESS;
 }
 
-// A whole run on the standard streams as they are set, with its failures turned into their
-// messages. Returns the exit status.
-int runReportingFailures() {
+// A whole run on the standard streams as they are set, standard output through `output`, with its
+// failures turned into their messages. Returns the exit status.
+int runReportingFailures(const StandardOutputBuffer& output) {
     // A lost line must stop the run: nobody should take a truncated transcript for a whole one.
     std::cout.exceptions(std::ios::badbit);
     try {
@@ -1248,7 +1257,7 @@ int runReportingFailures() {
     } catch (const std::ios_base::failure&) {
         // Nothing more can reach standard output, including what is still in its buffer.
         std::cout.exceptions(std::ios::goodbit);
-        std::cerr << "scc: cannot write to standard output" << std::endl;
+        std::cerr << "scc: cannot write to standard output: " << std::strerror(output.failure()) << std::endl;
         return EXIT_FAILURE;
     }
 }
@@ -1258,7 +1267,7 @@ int main() {
     std::ios::sync_with_stdio(false);
     StandardOutputBuffer standardOutput;
     std::streambuf* const ownBuffer = std::cout.rdbuf(&standardOutput);
-    const int status = runReportingFailures();
+    const int status = runReportingFailures(standardOutput);
     std::cout.rdbuf(ownBuffer);
     return status;
 }

@@ -113,7 +113,7 @@ TEST(OutputPath, AWriteThatFailsInsideTheComponentTableEndsTheRunWithStatusOne) 
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    EXPECT_EQ(readFile(errors.name()), "scc: cannot write to standard output\n");
+    EXPECT_EQ(readFile(errors.name()), "scc: cannot write to standard output: File too large\n");
     const std::string written = readFile(output.name());
     EXPECT_EQ(written.size(), limit);
     EXPECT_EQ(written, expected.substr(0, written.size()));
@@ -122,7 +122,7 @@ TEST(OutputPath, AWriteThatFailsInsideTheComponentTableEndsTheRunWithStatusOne) 
 // Runs the worked example with `setOutput` run in the child to give it its standard output; the
 // run must fail, and say so in one line on standard error, rather than end as if the transcript
 // had been delivered.
-void expectFailureInOneLine(const std::function<void()>& setOutput) {
+void expectFailureInOneLine(const std::function<void()>& setOutput, const std::string& reason) {
     TemporaryFile errors;
     const OpenFile in(std::string(SCC_CASES) + "/worked_run.in", O_RDONLY),
         err(errors.name(), O_WRONLY | O_TRUNC);
@@ -130,11 +130,12 @@ void expectFailureInOneLine(const std::function<void()>& setOutput) {
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-    EXPECT_EQ(readFile(errors.name()), "scc: cannot write to standard output\n");
+    EXPECT_EQ(readFile(errors.name()), "scc: cannot write to standard output: " + reason + "\n");
 }
 
 TEST(OutputPath, AClosedOutputFailsTheRunInOneLine) {
-    expectFailureInOneLine([] { close(STDOUT_FILENO); });
+    // The null device, opened read-only in its place, refuses the write as the closed one would.
+    expectFailureInOneLine([] { close(STDOUT_FILENO); }, "Bad file descriptor");
 }
 
 // The full device is the test's own copy of /dev/full, made in its folder.
@@ -143,7 +144,7 @@ TEST(OutputPath, AFullDeviceFailsTheRunInOneLine) {
     const std::string full = folder.file("full");
     if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
         GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
-    expectFailureInOneLine([&] { dup2(open(full.c_str(), O_WRONLY), STDOUT_FILENO); });
+    expectFailureInOneLine([&] { dup2(open(full.c_str(), O_WRONLY), STDOUT_FILENO); }, "No space left on device");
 }
 
 }  // namespace
