@@ -25,8 +25,9 @@
 //                         walks the cells with.
 //   The analysis          StronglyConnectedComponent: Kosaraju's two passes and the report.
 //   The console driver    getIntegerInput, highestId, runSession (a whole run),
-//                         runReportingFailures (its failures turned into their messages) and
-//                         main (the standard descriptors and standard output set up).
+//                         writeFailureReason, runReportingFailures (its failures turned into
+//                         their messages) and main (the standard descriptors and standard
+//                         output set up).
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -1242,9 +1243,16 @@ int runSession() {
     return EXIT_SUCCESS;
 }
 
-// A whole run on the standard streams as they are set, standard output through `output`, with its
-// failures turned into their messages. Returns the exit status.
-int runReportingFailures(const StandardOutputBuffer& output) {
+// Why standard output could not be written: the reason its buffer kept, where the buffer is the
+// program's own.
+const char* writeFailureReason() {
+    const auto* const buffer = dynamic_cast<const StandardOutputBuffer*>(std::cout.rdbuf());
+    return std::strerror(buffer != nullptr && buffer->failure() != 0 ? buffer->failure() : EIO);
+}
+
+// A whole run on the standard streams as they are set, with its failures turned into their
+// messages. Returns the exit status.
+int runReportingFailures() {
     // A lost line must stop the run: nobody should take a truncated transcript for a whole one.
     std::cout.exceptions(std::ios::badbit);
     try {
@@ -1257,7 +1265,7 @@ int runReportingFailures(const StandardOutputBuffer& output) {
     } catch (const std::ios_base::failure&) {
         // Nothing more can reach standard output, including what is still in its buffer.
         std::cout.exceptions(std::ios::goodbit);
-        std::cerr << "scc: cannot write to standard output: " << std::strerror(output.failure()) << std::endl;
+        std::cerr << "scc: cannot write to standard output: " << writeFailureReason() << std::endl;
         return EXIT_FAILURE;
     }
 }
@@ -1267,7 +1275,7 @@ int main() {
     std::ios::sync_with_stdio(false);
     StandardOutputBuffer standardOutput;
     std::streambuf* const ownBuffer = std::cout.rdbuf(&standardOutput);
-    const int status = runReportingFailures(standardOutput);
+    const int status = runReportingFailures();
     std::cout.rdbuf(ownBuffer);
     return status;
 }

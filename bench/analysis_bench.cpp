@@ -8,9 +8,7 @@
 #include <map>
 #include <utility>
 
-#define main sccMain
-#include "../main.cpp"
-#undef main
+#include "../tests/program_parts.h"
 
 #include "boost_peer.h"
 #include "graphs.h"

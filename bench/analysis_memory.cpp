@@ -12,9 +12,7 @@
 
 #include <cstdio>
 
-#define main sccMain
-#include "../main.cpp"
-#undef main
+#include "../tests/program_parts.h"
 
 #include "graphs.h"
 

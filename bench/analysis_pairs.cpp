@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#define main sccMain
-#include "../main.cpp"
-#undef main
+#include "../tests/program_parts.h"
 
 #include "boost_peer.h"
 #include "graphs.h"

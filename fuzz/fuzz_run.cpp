@@ -10,9 +10,7 @@
 
 #include "../tests/redirected_stream.h"
 
-#define main sccMain
-#include "../main.cpp"
-#undef main
+#include "../tests/program_parts.h"
 
 namespace {
 

@@ -14,10 +14,7 @@
 #include <string>
 #include <vector>
 
-// The program's own main stays out of the way of the test runner's.
-#define main sccMain
-#include "../main.cpp"
-#undef main
+#include "program_parts.h"
 
 // The memory check's parts and the output buffer are tested one by one.
 using namespace machinery;
