@@ -658,8 +658,12 @@ public:
 private:
 #ifdef SCC_POISONS_CELLS
     static constexpr std::size_t cellsAfterBlock = 1;
-    static void poison(const void* room, std::size_t bytes) { __asan_poison_memory_region(room, bytes); }
-    static void unpoison(const void* room, std::size_t bytes) { __asan_unpoison_memory_region(room, bytes); }
+    static void poison(const void* room, std::size_t bytes) {
+        __asan_poison_memory_region(room, bytes);
+    }
+    static void unpoison(const void* room, std::size_t bytes) {
+        __asan_unpoison_memory_region(room, bytes);
+    }
 #else
     static constexpr std::size_t cellsAfterBlock = 0;
     static void poison(const void*, std::size_t) {}

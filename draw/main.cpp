@@ -140,7 +140,8 @@ Format chosenFormat(const Options& options) {
     }
     // As on standard output, where no name asks for a format; a device or a FIFO is no other.
     const Format otherwise = options.drawSteps ? Format::html : Format::dot;
-    const std::optional<std::string> ending = options.outputPath ? endingOf(*options.outputPath) : std::nullopt;
+    const std::optional<std::string> ending =
+        options.outputPath ? endingOf(*options.outputPath) : std::nullopt;
     if (!ending)
         return otherwise;
     const std::optional<Format> format = formatNamed(*ending);
@@ -153,7 +154,8 @@ Format chosenFormat(const Options& options) {
 // labels (headURL, labelhref and so on).
 bool isLink(const std::string& name) {
     const auto endsWith = [&](const std::string& ending) {
-        return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+        return name.size() >= ending.size() &&
+               name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
     };
     return endsWith("URL") || endsWith("href");
 }
@@ -165,7 +167,8 @@ bool isHarmlessLink(const std::string& link) {
     if (end == std::string::npos || link[end] != ':')
         return true;
     std::string scheme = link.substr(0, end);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
@@ -176,10 +179,12 @@ void refuseMarkupIn(const std::vector<UserAttribute>& attributes, Format format)
         return;
     for (const UserAttribute& attribute : attributes) {
         if (attribute.value.find_first_of("<>\"&") != std::string::npos)
-            throw Failure(optionOf(attribute) + " cannot hold <, >, \" or & in SVG or the page, whose "
+            throw Failure(optionOf(attribute) +
+                          " cannot hold <, >, \" or & in SVG or the page, whose "
                           "markup would take it for its own");
         if (isLink(attribute.name) && !isHarmlessLink(attribute.value))
-            throw Failure(optionOf(attribute) + " must be an http, https or mailto address or a relative "
+            throw Failure(optionOf(attribute) +
+                          " must be an http, https or mailto address or a relative "
                           "path in SVG or the page");
     }
 }
@@ -238,9 +243,10 @@ void announceLayout(Agraph_t* picture, const Options& options, Format format) {
     if (format == Format::dot)
         return;
     const LayoutSize size = layoutSizeOf(picture);
-    const std::string what =
-        std::to_string(size.boxes) + " boxes and " + std::to_string(size.nodesAndEdges) + " nodes and edges" +
-        (size.cycleEdges > 0 ? ", " + std::to_string(size.cycleEdges) + " of them closing cycles inside boxes" : "");
+    std::string what = std::to_string(size.boxes) + " boxes and " +
+                       std::to_string(size.nodesAndEdges) + " nodes and edges";
+    if (size.cycleEdges > 0)
+        what += ", " + std::to_string(size.cycleEdges) + " of them closing cycles inside boxes";
     const std::string instead = options.drawMap ? "" : "; --map draws the components instead";
     switch (effortOf(size)) {
     case LayoutEffort::tooLarge:

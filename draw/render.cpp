@@ -156,10 +156,10 @@ void fitBitmap(Agraph_t* graph, std::vector<std::string>& notices) {
     dpi = fitted;
 }
 
-
 bool isProgramsNote(Agnode_t* node) {
     const std::string name = agnameof(node);
-    return name == keyNodeName || name == emptyRunNodeName || name.compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
+    return name == keyNodeName || name == emptyRunNodeName ||
+           name.compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
 }
 
 // The user's attribute set on the graph, or on every vertex or every edge, over the program's
@@ -178,7 +178,8 @@ void applyOverAll(Agraph_t* graph, const UserAttribute& attribute) {
         if (attribute.kind == AGNODE)
             agsafeset(node, name, value, noDefault);
         if (attribute.kind == AGEDGE)
-            for (Agedge_t* edge = agfstout(graph, node); edge != nullptr; edge = agnxtout(graph, edge))
+            for (Agedge_t* edge = agfstout(graph, node); edge != nullptr;
+                 edge = agnxtout(graph, edge))
                 agsafeset(edge, name, value, noDefault);
     }
 }
@@ -196,7 +197,8 @@ void addBoxes(Agraph_t* root, Agraph_t* graph, LayoutSize& size) {
                 if (isProgramsNote(node))
                     continue;
                 ++vertices;
-                for (Agedge_t* edge = agfstout(root, node); edge != nullptr; edge = agnxtout(root, edge)) {
+                for (Agedge_t* edge = agfstout(root, node); edge != nullptr;
+                     edge = agnxtout(root, edge)) {
                     if (agsubnode(sub, aghead(edge), 0) == nullptr)
                         continue;
                     const IDTYPE from = AGSEQ(node);
@@ -207,7 +209,8 @@ void addBoxes(Agraph_t* root, Agraph_t* graph, LayoutSize& size) {
             std::sort(joined.begin(), joined.end());
             const auto pairs = std::unique(joined.begin(), joined.end()) - joined.begin();
             // The pairs beyond the fewest that could join the box's vertices.
-            const long long cycleEdges = std::max(0LL, static_cast<long long>(pairs) - (vertices - 1));
+            const long long cycleEdges =
+                std::max(0LL, static_cast<long long>(pairs) - (vertices - 1));
             ++size.boxes;
             size.cycleEdges += cycleEdges;
             size.tangle += cycleEdges * vertices;
@@ -241,7 +244,8 @@ LayoutEffort effortOf(LayoutSize size) {
     if (size.boxes > tooManyBoxes || size.nodesAndEdges + boxWeight * size.boxes > tooMuchWork ||
         size.tangle > tooTangled)
         return LayoutEffort::tooLarge;
-    if (size.boxes > slowBoxes || size.nodesAndEdges > slowNodesAndEdges || size.tangle > slowTangle)
+    if (size.boxes > slowBoxes || size.nodesAndEdges > slowNodesAndEdges ||
+        size.tangle > slowTangle)
         return LayoutEffort::slow;
     return LayoutEffort::quick;
 }

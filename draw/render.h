@@ -42,7 +42,7 @@ public:
 struct LayoutSize {
     int boxes = 0;
     int nodesAndEdges = 0;
-    long long cycleEdges = 0;  // in all boxes: the joined pairs beyond the fewest that join each box
+    long long cycleEdges = 0;  // in all boxes: the pairs joined beyond the fewest that join each
     long long tangle = 0;      // the sum over the boxes of their cycle edges times their vertices
 };
 enum class LayoutEffort { quick, slow, tooLarge };

@@ -316,10 +316,12 @@ private:
             const long long from = numbers[0];
             const long long to = numbers[1];
             if (from < 0 || to < 0)
-                fail("a pair holding a negative value ends the entry of pairs, and scc refuses none");
+                fail("a pair holding a negative value ends the entry of pairs, and scc refuses "
+                     "none");
             if (isInRange(from) && isInRange(to))
-                fail("vertices " + std::to_string(from) + " and " + std::to_string(to) + " are within 0 to " +
-                     std::to_string(highestId()) + ", which scc does not refuse as out of bounds");
+                fail("vertices " + std::to_string(from) + " and " + std::to_string(to) +
+                     " are within 0 to " + std::to_string(highestId()) +
+                     ", which scc does not refuse as out of bounds");
             if (numbers[2] != highestId())
                 fail("expected " + quoted(filled(outOfBounds, {from, to, highestId()})));
         } else if (matches(refusal, selfLoop, numbers)) {
@@ -341,8 +343,8 @@ private:
             if (numbers[2] != to)
                 fail("expected " + quoted(filled(duplicate, {to, from, to})));
             if (!isListed(static_cast<int>(from), static_cast<int>(to)))
-                fail("the list of vertex " + std::to_string(from) + " does not hold " + std::to_string(to) +
-                     ": scc adds the edge and refuses nothing");
+                fail("the list of vertex " + std::to_string(from) + " does not hold " +
+                     std::to_string(to) + ": scc adds the edge and refuses nothing");
         } else {
             fail("expected the edge prompt to end, or a refusal of the pair");
         }
@@ -383,20 +385,25 @@ private:
         if (!isEdgeAdded)
             fail(expected + ": a refused pair leaves the lists as they were");
         if (addedTo >= 0)
-            fail(expected + ": the pair's one edge went to the list of vertex " + std::to_string(addedTo));
-        fail(expected + ", or it with one target more: a pair adds its edge at the end of its source's list");
+            fail(expected + ": the pair's one edge went to the list of vertex " +
+                 std::to_string(addedTo));
+        fail(expected +
+             ", or it with one target more: a pair adds its edge at the end of its source's list");
     }
 
     // The edge that a pair added must be one that scc accepts.
     void checkAddedEdge(int from, long long to) const {
         if (!isInRange(to))
-            fail("vertex " + std::to_string(to) + " is outside 0 to " + std::to_string(highestId()));
+            fail("vertex " + std::to_string(to) + " is outside 0 to " +
+                 std::to_string(highestId()));
         if (to == from)
-            fail("the list of vertex " + std::to_string(from) + " holds itself: scc refuses a self-loop with " +
+            fail("the list of vertex " + std::to_string(from) +
+                 " holds itself: scc refuses a self-loop with " +
                  quoted(filled(selfLoop, {to, to})));
         if (isListed(from, static_cast<int>(to)))
             fail("the list of vertex " + std::to_string(from) + " holds " + std::to_string(to) +
-                 " already: scc refuses a duplicate with " + quoted(filled(duplicate, {to, from, to})));
+                 " already: scc refuses a duplicate with " +
+                 quoted(filled(duplicate, {to, from, to})));
     }
 
     // The list of `v` as scc prints it.
