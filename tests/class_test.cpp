@@ -340,6 +340,12 @@ TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
          {{"/sys/fs/cgroup/memory", 1}}},
         {"v1 container, a cgroup below its own", "4:memory:/docker/4f1d/job\n", containerMounts,
          {{"/sys/fs/cgroup/memory/job", 1}, {"/sys/fs/cgroup/memory", 1}}},
+        // The host's mount is listed first and the container's over it: the last at a point is
+        // the one the process sees.
+        {"v1 container mounted over the host's hierarchy", "4:memory:/docker/4f1d/job\n",
+         "30 25 0:28 / /sys/fs/cgroup/memory rw,relatime shared:8 - cgroup cgroup rw,memory\n" +
+             containerMounts,
+         {{"/sys/fs/cgroup/memory/job", 1}, {"/sys/fs/cgroup/memory", 1}}},
         {"v1 container whose path lies outside the mount's root", "4:memory:/kubepods/x\n",
          containerMounts, {{"/sys/fs/cgroup/memory", 1}}},
         {"a cgroup namespace, the mount made outside it", "4:memory:/\n", namespaceMounts,
