@@ -18,8 +18,8 @@
 //   namespace machinery   how much memory the process can still be given (machine, cgroups,
 //                         address-space limit), pages mapped straight from the kernel, the
 //                         standard output buffer, the line builder and the standard descriptors'
-//                         reservation. A first read may skip it: the program's own parts use it
-//                         through the six names listed after it.
+//                         reservation, and prefetching. A first read may skip it: the program's
+//                         own parts use it through the seven names listed after it.
 //   The graph             Node, the CellArena its cells are carved from, Graph (the lists, their
 //                         rules, the printout, the reversal), and the CellCursor the reversal
 //                         walks the cells with.
@@ -594,9 +594,30 @@ void reserveStandardDescriptors() {
     }
 }
 
+// ---- Prefetching
+
+// Asking the processor for memory that a walk will read or write a little later, and how far
+// ahead: each distance is the one whose A/B is in docs/performance.md ("Each mechanism on its
+// own").
+namespace prefetch {
+
+// The reversal's cursor fetches the list of the vertex this many ahead of the one it enters.
+constexpr int listsAhead = 4;
+// The reversal visits each edge this many cells behind its cursor, which fetches the target's
+// head as it passes; the cell that the append writes is fetched this many before the append,
+// halfway, once that head has arrived.
+constexpr std::size_t cellsAhead = 16;
+constexpr std::size_t appendSlotAhead = cellsAhead / 2;
+
+inline void forReading(const void* address) { __builtin_prefetch(address); }
+inline void forWriting(const void* address) { __builtin_prefetch(address, 1); }
+
+}  // namespace prefetch
+
 }  // namespace machinery
 
 // What the program's own parts take from the machinery.
+namespace prefetch = machinery::prefetch;
 using machinery::ensureRoomFor;
 using machinery::Line;
 using machinery::MappedPages;
@@ -715,7 +736,7 @@ public:
     void addAdj(int va, int vb);
     const Node* getAdjVertices(int vid) const;
     // Asks the processor to fetch the head of vid's list, which a search is about to read.
-    void prefetchAdjVertices(int vid) const { __builtin_prefetch(&adj[vid]); }
+    void prefetchAdjVertices(int vid) const { prefetch::forReading(&adj[vid]); }
     int vertexCount() const { return p_vertexCount; }
     int edgeCount() const { return p_edgeCount; }
     void printAdj() const;
@@ -774,7 +795,8 @@ private:
         while (cell == nullptr && ++vertex < graph.vertexCount()) {
             cell = graph.getAdjVertices(vertex);
             // The lists of the coming vertices lie anywhere: fetch one a few vertices ahead.
-            __builtin_prefetch(graph.getAdjVertices(std::min(vertex + 4, graph.vertexCount() - 1)));
+            const int ahead = std::min(vertex + prefetch::listsAhead, graph.vertexCount() - 1);
+            prefetch::forReading(graph.getAdjVertices(ahead));
         }
     }
 
@@ -790,7 +812,7 @@ private:
 // head has arrived, the cell the append will write.
 template <typename Visit>
 void Graph::forEachCellAhead(const Graph& reversed, Visit visit) const {
-    constexpr std::size_t lookahead = 16;
+    constexpr std::size_t lookahead = prefetch::cellsAhead;
     struct Edge {
         int source;
         int target;
@@ -801,16 +823,17 @@ void Graph::forEachCellAhead(const Graph& reversed, Visit visit) const {
     CellCursor ahead(*this);
     auto pass = [&] {
         pending[passed % lookahead] = {ahead.source(), ahead.target()};
-        __builtin_prefetch(&reversed.adj[ahead.target()], 1);
+        prefetch::forWriting(&reversed.adj[ahead.target()]);
         ahead.advance();
         ++passed;
     };
     while (passed < lookahead && !ahead.isAtEnd())
         pass();
     for (std::size_t i = 0; i < passed; ++i) {
-        if (i + lookahead / 2 < passed) {
-            const ListHead& list = reversed.adj[pending[(i + lookahead / 2) % lookahead].target];
-            __builtin_prefetch(list.first + list.length, 1);
+        if (i + prefetch::appendSlotAhead < passed) {
+            const std::size_t slotOwner = (i + prefetch::appendSlotAhead) % lookahead;
+            const ListHead& list = reversed.adj[pending[slotOwner].target];
+            prefetch::forWriting(list.first + list.length);
         }
         // Taken out before the cursor passes the next edge into its slot.
         const Edge edge = pending[i % lookahead];
@@ -1021,6 +1044,7 @@ private:
     void secondPass(const Graph* g);
     void reach(const Graph* g, int vid, bool doStack);
     void finish(int vid, bool doStack);
+    int innermostVertex(int root) const;
 
     int N = 0;
     // True once the current pass has reached the vertex.
@@ -1132,15 +1156,17 @@ void StronglyConnectedComponent::dfsSCC(const Graph* g, int vid, bool doStack) {
         }
         // Think of this pop as the return from a nested search: the search one level out resumes
         // after the cell it descended through, whose target is the vertex just finished.
+        finish(innermostVertex(vid), doStack);
         searchFrames.pop_back();
-        if (searchFrames.empty()) {
-            finish(vid, doStack);
-        } else {
-            const Node*& descended = searchFrames.back().cell;
-            finish(descended->id, doStack);
-            descended = descended->next;
-        }
+        if (!searchFrames.empty())
+            searchFrames.back().cell = searchFrames.back().cell->next;
     }
+}
+
+// The vertex of the innermost search under way from `root`: the target of the cell that the
+// search one level out descended through, or `root` itself when it is the only one.
+int StronglyConnectedComponent::innermostVertex(int root) const {
+    return searchFrames.size() < 2 ? root : searchFrames[searchFrames.size() - 2].cell->id;
 }
 
 // Marks vid as reached by the search under way, gives it that search's component in the second
