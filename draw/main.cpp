@@ -29,19 +29,20 @@
 
 namespace {
 
-const char* const usage =
-    "usage: scc-draw [--map | --steps] [--no-key] [-T FORMAT] [-o FILE] [-Gname=value]...\n"
-    "                [TRANSCRIPT]\n"
-    "Draws a run of scc from its transcript (its whole standard output), read from TRANSCRIPT\n"
-    "or from standard input.\n"
-    "  --map          draw the map of components instead of the graph\n"
-    "  --steps        write a page that replays both passes on the graph (as -T html)\n"
-    "  --no-key       leave out the key that says what the picture's marks mean\n"
-    "  -T FORMAT      dot, svg, png, pdf or html; by default the ending of FILE, or dot\n"
-    "  -o FILE        write to FILE instead of standard output\n"
-    "  -Gname=value   a graph attribute, as dot(1) takes it; -N for nodes, -E for edges\n"
-    "  -h, --help     print this and exit\n"
-    "  --version      print the version and exit\n";
+std::string usage() {
+    return "usage: scc-draw [--map | --steps] [--no-key] [-T FORMAT] [-o FILE] [-Gname=value]...\n"
+           "                [TRANSCRIPT]\n"
+           "Draws a run of scc from its transcript (its whole standard output), read from TRANSCRIPT\n"
+           "or from standard input.\n"
+           "  --map          draw the map of components instead of the graph\n"
+           "  --steps        write a page that replays both passes on the graph (as -T html)\n"
+           "  --no-key       leave out the key that says what the picture's marks mean\n"
+           "  -T FORMAT      " + formatNames() + "; by default the ending of FILE, or dot\n"
+           "  -o FILE        write to FILE instead of standard output\n"
+           "  -Gname=value   a graph attribute, as dot(1) takes it; -N for nodes, -E for edges\n"
+           "  -h, --help     print this and exit\n"
+           "  --version      print the version and exit\n";
+}
 
 // What went wrong, said once, where the run ends.
 class Failure : public std::runtime_error {
@@ -135,7 +136,7 @@ Format chosenFormat(const Options& options) {
     if (options.formatName) {
         const std::optional<Format> format = formatNamed(*options.formatName);
         if (!format)
-            throw Failure("unknown format " + *options.formatName + " (dot, svg, png, pdf or html)");
+            throw Failure("unknown format " + *options.formatName + " (" + formatNames() + ")");
         return *format;
     }
     // As on standard output, where no name asks for a format; a device or a FIFO is no other.
@@ -175,7 +176,7 @@ bool isHarmlessLink(const std::string& link) {
 // Graphviz copies some values into an SVG as they stand (fontname, for one), so that in SVG and
 // on the page a value could carry markup of its own, or a link run a script.
 void refuseMarkupIn(const std::vector<UserAttribute>& attributes, Format format) {
-    if (format != Format::svg && format != Format::html)
+    if (!infoOf(format).isMarkup)
         return;
     for (const UserAttribute& attribute : attributes) {
         if (attribute.value.find_first_of("<>\"&") != std::string::npos)
@@ -264,7 +265,7 @@ void announceLayout(Agraph_t* picture, const Options& options, Format format) {
 int run(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     if (options.showUsage) {
-        std::cout << usage;
+        std::cout << usage();
         return EXIT_SUCCESS;
     }
     if (options.showVersion) {

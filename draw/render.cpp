@@ -11,21 +11,13 @@
 
 namespace {
 
-struct FormatName {
-    Format format;
-    const char* name;
+const FormatInfo formats[] = {
+    {Format::dot, "dot", "gv", nullptr, false, false},
+    {Format::svg, "svg", nullptr, "svg", false, true},
+    {Format::png, "png", nullptr, "png", true, false},
+    {Format::pdf, "pdf", nullptr, "pdf", false, false},
+    {Format::html, "html", nullptr, nullptr, false, true},
 };
-const FormatName formatNames[] = {
-    {Format::dot, "dot"}, {Format::dot, "gv"}, {Format::svg, "svg"},
-    {Format::png, "png"}, {Format::pdf, "pdf"}, {Format::html, "html"},
-};
-
-const char* nameOf(Format format) {
-    for (const FormatName& entry : formatNames)
-        if (entry.format == format)
-            return entry.name;
-    return "dot";
-}
 
 // A PNG is drawn at twice the screen's resolution, so that its small text can be read on a
 // screen of today and printed.
@@ -250,11 +242,26 @@ LayoutEffort effortOf(LayoutSize size) {
     return LayoutEffort::quick;
 }
 
+const FormatInfo& infoOf(Format format) {
+    for (const FormatInfo& info : formats)
+        if (info.format == format)
+            return info;
+    return formats[0];
+}
+
 std::optional<Format> formatNamed(const std::string& name) {
-    for (const FormatName& entry : formatNames)
-        if (name == entry.name)
-            return entry.format;
+    for (const FormatInfo& info : formats)
+        if (name == info.name || (info.otherEnding != nullptr && name == info.otherEnding))
+            return info.format;
     return std::nullopt;
+}
+
+std::string formatNames() {
+    std::string names;
+    for (std::size_t i = 0; i < std::size(formats); ++i)
+        names += std::string(i == 0 ? "" : i + 1 == std::size(formats) ? " or " : ", ") +
+                 formats[i].name;
+    return names;
 }
 
 std::optional<std::string> endingOf(const std::string& path) {
@@ -269,7 +276,8 @@ std::optional<std::string> endingOf(const std::string& path) {
 std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribute>& attributes,
                    std::vector<std::string>& notices) {
     agseterrf(collectGraphvizMessage);
-    if (format == Format::png)
+    const FormatInfo& info = infoOf(format);
+    if (info.isBitmap)
         agsafeset(graph, const_cast<char*>("dpi"), const_cast<char*>(defaultBitmapDpi),
                   const_cast<char*>(""));
     for (const UserAttribute& attribute : attributes)
@@ -281,17 +289,17 @@ std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribu
 
     const std::unique_ptr<GVC_t, FreeContext> context(gvContext());
     const Layout layout(context.get(), graph);
-    if (format == Format::png)
+    if (info.isBitmap)
         fitBitmap(graph, notices);
     char* data = nullptr;
     unsigned int size = 0;
-    const int status = gvRenderData(context.get(), graph, nameOf(format), &data, &size);
+    const int status = gvRenderData(context.get(), graph, info.device, &data, &size);
     const std::unique_ptr<char, RenderedData> owned(data);
     if (status != 0 || data == nullptr)
         failRendering("draw the picture");
     for (std::string& said : linesOfGraphvizSaid())
         notices.push_back("Graphviz: " + said);
-    if (format == Format::png)
+    if (info.isBitmap)
         return withResolution(std::string(data, size), GD_drawing(graph)->dpi);
     return std::string(data, size);
 }
