@@ -32,8 +32,8 @@ namespace {
 std::string usage() {
     return "usage: scc-draw [--map | --steps] [--no-key] [-T FORMAT] [-o FILE] [-Gname=value]...\n"
            "                [TRANSCRIPT]\n"
-           "Draws a run of scc from its transcript (its whole standard output), read from TRANSCRIPT\n"
-           "or from standard input.\n"
+           "Draws a run of scc from its transcript (its whole standard output), read from\n"
+           "TRANSCRIPT or from standard input.\n"
            "  --map          draw the map of components instead of the graph\n"
            "  --steps        write a page that replays both passes on the graph (as -T html)\n"
            "  --no-key       leave out the key that says what the picture's marks mean\n"
