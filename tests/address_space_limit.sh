@@ -1,13 +1,14 @@
 #!/bin/sh
 # An analysis that just fits under an address-space limit completes: the memory check must not
 # count more than the run holds. The limit is what the program holds while it waits for the
-# node count, plus 37 bytes a vertex, which is what a million vertices without edges need at the
-# analysis's peak (the entered and the reversed graph's list heads, 16 bytes each, a flag and a
-# stack entry), plus 256 KiB to spare; a check that counted one byte a vertex more refuses it.
-# Usage: address_space_limit.sh PROGRAM RUN_CASE
+# node count, plus what the program's own figure says a million vertices without edges need
+# (LEAST_NEED prints it: the entered and the reversed graph's list heads, a flag and a stack
+# entry a vertex), plus 256 KiB to spare; a check that counted one byte a vertex more refuses it.
+# Usage: address_space_limit.sh PROGRAM RUN_CASE LEAST_NEED
 set -eu
 program=$1
 run_case=$2
+least_need=$3
 vertices=1000000
 folder=$(mktemp -d)
 trap 'exec 3>&-; rm -rf "$folder"' EXIT
@@ -21,6 +22,7 @@ held_kib=$(awk '/^VmSize:/ { print $2 }' "/proc/$!/status")
 exec 3>&-
 wait
 
-limit_kib=$((held_kib + (37 * vertices + 1023) / 1024 + 256))
+need=$("$least_need" "$vertices")
+limit_kib=$((held_kib + (need + 1023) / 1024 + 256))
 sh "$(dirname "$0")/no_edges_case.sh" "$vertices" "$folder/million"
 sh "$run_case" "$folder/million" sh -c "ulimit -v $limit_kib && exec \"\$0\"" "$program"

@@ -600,6 +600,16 @@ TEST(StandardOutput, ALineLongerThanItsBufferLeavesWholeThroughAPipe) {
     expectSameText(expected, written);
 }
 
+// What a node count needs at the least, worked out by hand: per vertex a list head of 16 bytes
+// for the graph and one for its reversal, a flag (a byte) and a stack entry of 4; and one search
+// frame of 8, where there is a vertex to search from. The shell test of an address-space limit
+// takes the program's figure; this holds the figure itself.
+TEST(MemoryRoom, ANodeCountNeedsItsHeadsFlagsAndStackAtTheLeast) {
+    const std::pair<int, std::size_t> cases[] = {{0, 0}, {1, 37 + 8}, {1000000, 37000000 + 8}};
+    for (const auto& [nodes, bytes] : cases)
+        EXPECT_EQ(Graph::bytesFor(nodes) + StronglyConnectedComponent::leastPeakBytes(nodes), bytes) << nodes;
+}
+
 // The resident memory that reversing a star of a million vertices takes, either way round: the
 // lists that the memory check counts for it, and while it counts them, an in-degree of 4 bytes
 // a vertex, which fits in the place of the first pass's flags and stack, taken after it.
