@@ -1,6 +1,7 @@
-// Standard output where it stalls or fails: a slow reader on a pipe while the program is stopped
-// and continued, as Ctrl-Z and fg do, or on a pipe made non-blocking, a file-size limit reached
-// inside the component table, a device that is always full, and a closed descriptor.
+// Standard output where it stalls or fails: a slow reader on a pipe of one page while the
+// program is stopped and continued, as Ctrl-Z and fg do, or on a pipe made non-blocking, a
+// file-size limit reached inside the component table, a device that is always full, and a closed
+// descriptor.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -69,10 +70,13 @@ std::pair<std::string, int> throughASlowPipe(const std::string& input, bool stop
     return {received, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+// The pipe shrunk to a page, so that most writes of the hub's 5 KiB list are taken in part and
+// the program is stopped while it waits to write the rest.
 TEST(OutputPath, ASlowReaderAndStopsAndContinuesLoseNothing) {
     const std::string input = starOfAThousand();
     const std::string expected = runProgram(input).output;
-    const auto [received, status] = throughASlowPipe(input, true);
+    const auto [received, status] =
+        throughASlowPipe(input, true, [](int writeEnd) { fcntl(writeEnd, F_SETPIPE_SZ, 4096); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the transcript differs";
