@@ -373,7 +373,7 @@ TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
     }
 }
 
-TEST(MemoryRoom, LeavesWhatTheAddressSpaceLimitAllowsBeyondWhatIsHeld) {
+TEST(MemoryRoom, LeavesWhatTheAddressSpaceLimitAllowsBeyondWhatIsHeldToTheByte) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds terabytes of address space for its shadow memory";
 #endif
@@ -393,6 +393,15 @@ TEST(MemoryRoom, LeavesWhatTheAddressSpaceLimitAllowsBeyondWhatIsHeld) {
         } catch (const std::bad_alloc&) {
         }
         ensureRoomFor(room / 2);
+        // A need equal to the room, to the byte, is given, and a byte more refused; the reading
+        // of the limits has settled the heap by now, so that what is held stays as it is.
+        const std::size_t exactly = addressSpaceRoom();
+        ensureRoomFor(exactly);
+        try {
+            ensureRoomFor(exactly + 1);
+            _exit(5);
+        } catch (const std::bad_alloc&) {
+        }
         _exit(0);
     }
     int status = 0;
