@@ -410,6 +410,68 @@ TEST(MemoryRoom, LeavesWhatTheAddressSpaceLimitAllowsBeyondWhatIsHeldToTheByte) 
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A graph whose analysis does not fit is refused by the check before the reversal, not by an
+// allocation after it: under an address-space limit a mebibyte short of the analysis's peak, for
+// a graph whose reversed graph is most of the peak and for a chain whose search frames are a
+// sixth of it. The peaks are worked out by hand: the reversed graph's heads (16 bytes a vertex)
+// and cells (16 an edge), a flag and a stack entry (5 a vertex), and a search frame (8) for
+// every vertex a search could hold. Built directly in a child, which reports through its
+// status: 3 when nothing was refused, 4 when the refusal came only after the reversal.
+TEST(MemoryRoom, AnAnalysisThatDoesNotFitIsRefusedBeforeTheReversal) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer holds terabytes of address space for its shadow memory";
+#endif
+    constexpr int vertices = 1000000;
+    struct Case {
+        const char* what;
+        std::function<void(Graph&)> build;
+        std::size_t peak;
+    };
+    const Case cases[] = {
+        {"four edges a vertex",
+         [](Graph& g) {
+             for (int v = 0; v < vertices; ++v)
+                 for (int step = 1; step <= 4; ++step)
+                     g.addEdge(v, (v + step * 7919) % vertices);
+         },
+         (16 + 4 * 16 + 5 + 8) * std::size_t{vertices}},
+        {"a chain",
+         [](Graph& g) {
+             for (int v = 1; v < vertices; ++v)
+                 g.addEdge(v, v - 1);
+         },
+         (16 + 16 + 5 + 8) * std::size_t{vertices} - 16},
+    };
+    for (const auto& [what, build, peak] : cases) {
+        SCOPED_TRACE(what);
+        const pid_t child = fork();
+        if (child == 0) {
+            CapturedOutput output;
+            Graph g(vertices, true);
+            build(g);
+            // The room the check will see: the limit less the address space held now.
+            std::istringstream statm(readWholeFile("/proc/self/statm"));
+            std::size_t pages = 0;
+            statm >> pages;
+            const std::size_t held = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+            const std::size_t limit = held + peak - (std::size_t{1} << 20);
+            const rlimit set{limit, limit};
+            if (setrlimit(RLIMIT_AS, &set) != 0)
+                _exit(2);
+            try {
+                const StronglyConnectedComponent scc(&g);
+                _exit(3);
+            } catch (const std::bad_alloc&) {
+            }
+            _exit(output.take().find("Compare to original graph") == std::string::npos ? 0 : 4);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
 // Every number a line holds is written by Line's own digit code: each count of digits, both
 // sides of every power of ten, the extremes, and one line holding many numbers in a row.
 TEST(Line, WritesEveryIntAsStdToStringDoes) {
