@@ -79,7 +79,9 @@ int main() {
     const Rates analysis = ratesOf(sparse.analysis, sparse.edges, dense.analysis, dense.edges);
 
     const double head = sizeof(Node*), cell = sizeof(Node);
-    const double analysisArrays = 1 + sizeof(int) + sizeof(int);  // flag, id, stack entry
+    // The flag as the program counts it, an id and a stack entry.
+    const double analysisArrays =
+        StronglyConnectedComponent::flagBytesPerVertex + sizeof(int) + sizeof(int);
     std::printf("%-22s %18s %18s\n", "bytes", "per vertex", "per edge");
     std::printf("%-22s %8.1f (min %4.0f) %8.1f (min %4.0f)\n", "entry phase", entry.perVertex, head,
                 entry.perEdge, cell);
