@@ -4,11 +4,12 @@
 # node count, plus what the program's own figure says a million vertices without edges need
 # (LEAST_NEED prints it: the entered and the reversed graph's list heads, a flag and a stack
 # entry a vertex), plus 256 KiB to spare; a check that counted one byte a vertex more refuses it.
-# Usage: address_space_limit.sh PROGRAM RUN_CASE LEAST_NEED
+# Usage: address_space_limit.sh PROGRAM RUN_CASE LEAST_NEED NO_EDGES_CASE
 set -eu
 program=$1
 run_case=$2
 least_need=$3
+no_edges_case=$4
 vertices=1000000
 folder=$(mktemp -d)
 trap 'exec 3>&-; rm -rf "$folder"' EXIT
@@ -24,5 +25,5 @@ wait
 
 need=$("$least_need" "$vertices")
 limit_kib=$((held_kib + (need + 1023) / 1024 + 256))
-sh "$(dirname "$0")/no_edges_case.sh" "$vertices" "$folder/million"
+"$no_edges_case" "$vertices" "$folder/million"
 sh "$run_case" "$folder/million" sh -c "ulimit -v $limit_kib && exec \"\$0\"" "$program"

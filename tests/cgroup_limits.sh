@@ -6,9 +6,10 @@
 # hierarchy's place, and in a cgroup namespace of the program's own. Each run is a whole-run case under run_case.sh's watchdog, and no cgroup may see an out-of-memory
 # kill. Every cgroup made is removed on the way out, whatever happened. Exits 77 (skipped) where
 # cgroups cannot be made here.
-# Usage: cgroup_limits.sh PROGRAM
+# Usage: cgroup_limits.sh PROGRAM NO_EDGES_CASE
 set -u
 program=$1
+no_edges_case=$2
 tests=$(dirname "$0")
 refused=$tests/cgroup/fifteen_million_nodes
 limit=$((100 << 20))
@@ -81,7 +82,7 @@ check() {
 }
 
 # A run that fits: 300,000 vertices take about 6 MiB at the count and at the analysis.
-sh "$tests/no_edges_case.sh" 300000 "$folder/fits"
+"$no_edges_case" 300000 "$folder/fits"
 
 check "the program's own limit" "$refused" "$parent"
 check "a parent's limit, the program in a child without one" "$refused" "$child"

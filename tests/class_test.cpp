@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "program_parts.h"
+#include "expected_transcript.h"
 
 // The memory check's parts and the output buffer are tested one by one.
 using namespace machinery;
@@ -554,28 +555,6 @@ void runOnSmallStack(const std::function<void()>& work) {
     pthread_attr_destroy(&attributes);
 }
 
-// The analysis's text, from the constructor's first line to the last line of the report, for
-// the push order, the second-pass start vertices and the component of every vertex given.
-std::string analysisText(const std::vector<int>& finishOrder, const std::vector<int>& searchRoots,
-                         const std::vector<int>& componentOf, int componentCount) {
-    std::string text =
-        "\nSCC Constructor: Creating reverse graph...\n"
-        "\nSCC Constructor: Compare to original graph...\n";
-    for (int v : finishOrder)
-        text += "dfsSCC() pushing " + std::to_string(v) + " onto stack\n";
-    text += "\nSCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE "
-            "graph...: \n";
-    for (int v : searchRoots)
-        text += "constructor phase 2:  getting reading to call dfs on vid = " + std::to_string(v) + "\n";
-    text += "\nSTRONGLY CONNECTED COMPONENTS: \n"
-            "This graph has " + std::to_string(componentCount) +
-            " separate components, (each one is numbered, and is strongly-connected).\n"
-            "Components are listed below per vertex as (vertex id : strongly-connected-component id)\n" +
-            std::string(71, '-') + "\n";
-    for (std::size_t v = 0; v < componentOf.size(); ++v)
-        text += std::to_string(v) + " : " + std::to_string(componentOf[v]) + "\n";
-    return text;
-}
 
 std::string analyse(const Graph& g) {
     CapturedOutput output;
