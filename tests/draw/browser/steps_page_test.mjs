@@ -474,10 +474,12 @@ function firstDrawOf(page) {
 }
 
 // The bars at 1,000 vertices: the page's own work for a step, and the whole step to its second
-// frame, four frames at 60 Hz, which leaves the browser's painting two. A shared machine busy
-// elsewhere for a moment is given three rounds; a slow page is slow in every one.
-const workBar = 20;
-const framesBar = 67;
+// frame, six frames at 60 Hz. A full CI run leaves this machine slower at 1,000 vertices than a
+// quiet one (a step's work 17 to 19 ms at the lines level, against 10), so the bars stand clear
+// of that and well below the 90 ms that a step once took. A shared machine busy elsewhere for a
+// moment is given three rounds; a slow page is slow in every one.
+const workBar = 30;
+const framesBar = 100;
 const rounds = 3;
 
 // The medians of 20 steps from the middle of a level.
