@@ -69,10 +69,14 @@ struct AttributeOption {
 };
 const AttributeOption attributeOptions[] = {{'G', AGRAPH}, {'N', AGNODE}, {'E', AGEDGE}};
 
-bool isAttributeOption(const std::string& argument) {
-    return argument.size() >= 2 && argument[0] == '-' &&
-           std::any_of(std::begin(attributeOptions), std::end(attributeOptions),
-                       [&](const AttributeOption& option) { return option.letter == argument[1]; });
+// What -G, -N or -E at the start of `argument` sets, if it starts with one.
+std::optional<int> attributeKindOf(const std::string& argument) {
+    if (argument.size() < 2 || argument[0] != '-')
+        return std::nullopt;
+    for (const AttributeOption& option : attributeOptions)
+        if (option.letter == argument[1])
+            return option.kind;
+    return std::nullopt;
 }
 
 // An attribute as the user wrote it: -Nname.
@@ -83,12 +87,8 @@ std::string optionOf(const UserAttribute& attribute) {
     return attribute.name;
 }
 
-// -Gname=value, -Nname=value or -Ename=value.
-UserAttribute attributeOption(const std::string& argument) {
-    int kind = AGRAPH;
-    for (const AttributeOption& option : attributeOptions)
-        if (option.letter == argument[1])
-            kind = option.kind;
+// -Gname=value, -Nname=value or -Ename=value, setting `kind`.
+UserAttribute attributeOption(const std::string& argument, int kind) {
     const std::size_t equals = argument.find('=');
     if (equals == std::string::npos || equals == 2)
         throw Failure("option " + argument.substr(0, 2) + " needs name=value, as in -Gdpi=300");
@@ -120,8 +120,8 @@ Options parseOptions(int argc, char** argv) {
             options.formatName = valueOf("-T");
         else if (argument.compare(0, 2, "-o") == 0)
             options.outputPath = valueOf("-o");
-        else if (isAttributeOption(argument))
-            options.attributes.push_back(attributeOption(argument));
+        else if (const std::optional<int> kind = attributeKindOf(argument))
+            options.attributes.push_back(attributeOption(argument, *kind));
         else if (argument.size() > 1 && argument[0] == '-')
             throw Failure("unknown option " + argument + " (see scc-draw --help)");
         else if (options.inputPath)
