@@ -95,6 +95,11 @@ UserAttribute attributeOption(const std::string& argument, int kind) {
     return {kind, argument.substr(2, equals - 2), argument.substr(equals + 1)};
 }
 
+// The file -o names; "-" names standard output, as POSIX tools take it.
+std::optional<std::string> standardOutputOr(const std::string& path) {
+    return path == "-" ? std::nullopt : std::optional<std::string>(path);
+}
+
 Options parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -119,7 +124,7 @@ Options parseOptions(int argc, char** argv) {
         else if (argument.compare(0, 2, "-T") == 0)
             options.formatName = valueOf("-T");
         else if (argument.compare(0, 2, "-o") == 0)
-            options.outputPath = valueOf("-o");
+            options.outputPath = standardOutputOr(valueOf("-o"));
         else if (const std::optional<int> kind = attributeKindOf(argument))
             options.attributes.push_back(attributeOption(argument, *kind));
         else if (argument.size() > 1 && argument[0] == '-')
@@ -286,9 +291,9 @@ int run(int argc, char** argv) {
                            : std::nullopt;
     const RecordedRun model = readInput(options.inputPath);
     const bool isPage = format == Format::html;
-    // The page has a key of its own, for the marks of its steps.
     const GraphPointer picture = options.drawMap ? mapOfComponents(model)
-                                                 : pictureOfGraph(model, options.withKey && !isPage);
+                                 : isPage        ? pictureForSteps(model)
+                                                 : pictureOfGraph(model, options.withKey);
     announceLayout(picture.get(), options, format);
     std::vector<std::string> notices;
     const std::string rendered =

@@ -78,9 +78,22 @@ void addKey(Agraph_t* g) {
                  "</TABLE>");
 }
 
-}  // namespace
+// How the picture differs between a file of its own and the replay page.
+struct Look {
+    bool withKey;
+    bool isForSteps;
+};
 
-GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
+// The second line of a vertex's label: its place in the finish order, or on the page a stand-in
+// for its d/f, as wide as the widest: both times of the one clock run to 2N.
+std::string secondLineOf(const RecordedRun& run, int finishPlace, const Look& look) {
+    if (!look.isForSteps)
+        return "<FONT POINT-SIZE=\"9\">finish " + std::to_string(finishPlace) + "</FONT>";
+    const std::string widest(std::to_string(2 * run.vertexCount).size(), '0');
+    return "<FONT POINT-SIZE=\"13\">" + widest + "/" + widest + "</FONT>";
+}
+
+GraphPointer drawPicture(const RecordedRun& run, const Look& look) {
     GraphPointer graph = openDirected("scc");
     Agraph_t* const g = graph.get();
     if (run.vertexCount == 0) {
@@ -90,7 +103,17 @@ GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
     // Placing the nodes of many boxes exactly takes dot long past a few hundred vertices; a
     // bounded effort draws 500 in 2.5 s rather than 9.4 s, and small pictures come out the same.
     set(g, "nslimit", "1");
+    if (look.isForSteps) {
+        set(g, "rankdir", "LR");
+        set(g, "ranksep", "0.3");
+        set(g, "nodesep", "0.15");
+    }
     agattr(g, AGNODE, text("shape"), text("circle"));
+    if (look.isForSteps) {
+        agattr(g, AGNODE, text("fontname"), text("Helvetica"));
+        agattr(g, AGNODE, text("fontsize"), text("16"));
+        agattr(g, AGNODE, text("margin"), text("0"));
+    }
     agattr(g, AGNODE, text("style"), text("filled"));
     agattr(g, AGNODE, text("fillcolor"), text("white"));
 
@@ -120,16 +143,25 @@ GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
     for (int v = 0; v < run.vertexCount; ++v) {
         Agraph_t* const box = boxes[run.componentOf[v]];
         Agnode_t* const node = agnode(box, text(nameOf(v)), 1);
-        setHtmlLabel(g, node, nameOf(v) + "<BR/><FONT POINT-SIZE=\"9\">finish " +
-                                  std::to_string(finishPlace[v]) + "</FONT>");
+        setHtmlLabel(g, node, nameOf(v) + "<BR/>" + secondLineOf(run, finishPlace[v], look));
         nodes.push_back(node);
     }
     for (int root : run.searchRoots)
         set(nodes[root], "peripheries", "2");
     // Each label stands above its search's root, tied to it by an edge that is not drawn: left
     // free in its box, a label slows dot's layout of a large component several times over.
-    for (int c = 0; c < run.componentCount; ++c)
-        set(agedge(g, labels[c], nodes[run.searchRoots[c]], nullptr, 1), "style", "invis");
+    for (int c = 0; c < run.componentCount; ++c) {
+        Agnode_t* const root = nodes[run.searchRoots[c]];
+        set(agedge(g, labels[c], root, nullptr, 1), "style", "invis");
+        // Left to right, in the root's rank, which stands it above the root, rather than in a
+        // rank of its own that would lengthen the picture by a label's width at every box.
+        if (look.isForSteps) {
+            Agraph_t* const rank = agsubg(boxes[c], text("rank_" + std::to_string(c)), 1);
+            set(rank, "rank", "same");
+            agsubnode(rank, labels[c], 1);
+            agsubnode(rank, root, 1);
+        }
+    }
 
     for (int from = 0; from < run.vertexCount; ++from) {
         for (int to : run.lists[from]) {
@@ -138,14 +170,26 @@ GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
                 set(edge, "style", "dashed");
                 set(edge, "penwidth", "1.6");
                 set(edge, "arrowsize", "1.2");
-                // Two ranks long, so that it runs in the open between the boxes.
-                set(edge, "minlen", "2");
+                // Two ranks long, so that it runs in the open between the boxes; on the page
+                // its rank would cost the width the text needs.
+                if (!look.isForSteps)
+                    set(edge, "minlen", "2");
             }
         }
     }
-    if (withKey)
+    if (look.withKey)
         addKey(g);
     return graph;
+}
+
+}  // namespace
+
+GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
+    return drawPicture(run, {withKey, false});
+}
+
+GraphPointer pictureForSteps(const RecordedRun& run) {
+    return drawPicture(run, {false, true});
 }
 
 GraphPointer mapOfComponents(const RecordedRun& run) {

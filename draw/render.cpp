@@ -3,6 +3,7 @@
 #include <graphviz/gvc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -270,7 +271,10 @@ std::optional<std::string> endingOf(const std::string& path) {
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot <= nameStart)
         return std::nullopt;
-    return path.substr(dot + 1);
+    std::string ending = path.substr(dot + 1);
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return ending;
 }
 
 std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribute>& attributes,

@@ -31,8 +31,8 @@ const FormatInfo& infoOf(Format format);
 std::optional<Format> formatNamed(const std::string& name);
 // The formats' names as a sentence lists them: "dot, svg, png, pdf or html".
 std::string formatNames();
-// The ending of a file's name, after the last dot of its last part (run.svg: svg), if it has one:
-// /dev/null, a FIFO named pipe or .profile has none.
+// The ending of a file's name, after the last dot of its last part, in lower case (run.svg and
+// run.SVG: svg), if it has one: /dev/null, a FIFO named pipe or .profile has none.
 std::optional<std::string> endingOf(const std::string& path);
 
 // An attribute given on the command line as dot(1) takes it: -Gname=value for the graph,

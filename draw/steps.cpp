@@ -38,7 +38,9 @@ std::string list(const std::vector<int>& numbers) {
 const char* nameOf(AnalysisEvent::Kind kind) {
     using Kind = AnalysisEvent::Kind;
     switch (kind) {
+    case Kind::reversal: return "reversal";
     case Kind::firstPass: return "firstPass";
+    case Kind::startReached: return "startReached";
     case Kind::reach: return "reach";
     case Kind::passOver: return "passOver";
     case Kind::finish: return "finish";

@@ -1,6 +1,6 @@
 // The replay page of a run: one self-contained HTML file that shows the picture of the graph,
 // laid out once, and steps through both passes on it in the order the program took them, event by
-// event or line by line. The page's markup, script and style are draw/steps.html, steps.js and
+// event or line by line. The page's markup, script and style are draw/steps.html, steps_*.js and
 // steps.css, built in.
 #pragma once
 

@@ -425,14 +425,17 @@ private:
     void readFirstPass() {
         expect("");
         isRecordingAnalysis = true;
-        recordLine(Kind::firstPass, reversing);
+        recordLine(Kind::reversal, reversing);
         expect("");
-        expect(comparing);
+        recordLine(Kind::firstPass, comparing);
         PassReplay pass(reversedGraph(run.lists), run.events);
         const std::size_t first = run.events.size();
-        for (int start = 0; start < run.vertexCount; ++start)
-            if (!pass.hasReached(start))
+        for (int start = 0; start < run.vertexCount; ++start) {
+            if (pass.hasReached(start))
+                run.events.push_back({Kind::startReached, start});
+            else
                 pass.searchFrom(start);
+        }
         for (std::size_t i = first; i < run.events.size(); ++i) {
             AnalysisEvent& event = run.events[i];
             if (event.kind != Kind::finish)
@@ -474,6 +477,7 @@ private:
     void readReport() {
         expect("");
         recordLine(Kind::report, reportHeading);
+        AnalysisEvent& report = run.events.back();
         expect(filled(countLine, {run.componentCount}),
                "the graph of the last printout has " + std::to_string(run.componentCount) +
                    " strongly connected components");
@@ -483,6 +487,7 @@ private:
             expect(filled(tableLine, {v, run.componentOf[v]}),
                    "the components of the last printout, numbered in the order the second pass "
                    "finds them");
+        report.line = static_cast<int>(run.analysisLines.size()) - 1;
     }
 
     // The next line must be `expected`; `why` says what makes it so, where that is not plain.

@@ -21,20 +21,22 @@ enum class EdgeKind : unsigned char { none, tree, back, forward, cross };
 // walked from its head, a target passed over once reached.
 struct AnalysisEvent {
     enum class Kind : unsigned char {
-        firstPass,     // the reversal's heading: the first pass, on the reversed graph, begins
+        reversal,      // the reversal's heading: scc builds the reversed graph
+        firstPass,     // the line after the reversal: the first pass, on the reversed graph, begins
+        startReached,  // the first pass's start vertex `vertex`, reached already: passed over
         reach,         // `vertex` reached, through `edge`; with no edge, a search starts there
         passOver,      // a cell of `vertex`'s list looked at, whose target is reached already
         finish,        // the search of `vertex` is over; in the first pass, its push line
         secondPass,    // the second pass's heading
         popReached,    // `vertex` popped, reached already: passed over without a line
         popUnreached,  // `vertex` popped, not reached yet: its phase-2 line, then its search
-        report,        // the component report's heading
+        report,        // the component report, from its heading to the last vertex's line
     };
     Kind kind;
     int vertex = -1;
     int edge = -1;  // the edge whose cell was looked at, as its place in edgesOf(run)
     EdgeKind edgeKind = EdgeKind::none;
-    int line = -1;  // the place in analysisLines of the line the event wrote, if it wrote one
+    int line = -1;  // the place in analysisLines of the last line the event wrote, if it wrote one
 };
 
 struct RecordedRun {

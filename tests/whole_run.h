@@ -167,10 +167,14 @@ inline Analysis nestedKosaraju(const Lists& lists) {
         if (stack)
             result.finishOrder.push_back(v);
     };
+    record(Kind::reversal, -1);
     record(Kind::firstPass, -1);
-    for (int v = 0; v < n; ++v)
-        if (reachedAt[v] < 0)
+    for (int v = 0; v < n; ++v) {
+        if (reachedAt[v] >= 0)
+            record(Kind::startReached, v);
+        else
             search(reversed, v, -1, true);
+    }
 
     record(Kind::secondPass, -1);
     reachedAt.assign(n, -1);
@@ -248,17 +252,19 @@ inline std::ostream& operator<<(std::ostream& out, const AnalysisEvent& event) {
                << event.edge << ", edge kind " << static_cast<int>(event.edgeKind) << "}";
 }
 
-// The line that an event of the analysis writes, or none.
-inline std::string lineOf(const AnalysisEvent& event, bool isFirstPass) {
+// The last line that an event of the analysis writes, or none; the report's is the last line
+// of all.
+inline std::string lineOf(const AnalysisEvent& event, bool isFirstPass, const RecordedRun& run) {
     using Kind = AnalysisEvent::Kind;
     const std::string vertex = std::to_string(event.vertex);
     switch (event.kind) {
-    case Kind::firstPass: return "SCC Constructor: Creating reverse graph...";
+    case Kind::reversal: return "SCC Constructor: Creating reverse graph...";
+    case Kind::firstPass: return "SCC Constructor: Compare to original graph...";
     case Kind::finish: return isFirstPass ? "dfsSCC() pushing " + vertex + " onto stack" : "";
     case Kind::secondPass:
         return "SCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE graph...:";
     case Kind::popUnreached: return "constructor phase 2:  getting reading to call dfs on vid = " + vertex;
-    case Kind::report: return "STRONGLY CONNECTED COMPONENTS:";
+    case Kind::report: return run.analysisLines.back();
     default: return "";
     }
 }
@@ -269,7 +275,7 @@ inline void expectEventsOf(const Analysis& expected, const RecordedRun& run) {
     bool isFirstPass = true;
     for (const AnalysisEvent& event : run.events) {
         isFirstPass = isFirstPass && event.kind != AnalysisEvent::Kind::secondPass;
-        const std::string line = lineOf(event, isFirstPass);
+        const std::string line = lineOf(event, isFirstPass, run);
         if (line.empty()) {
             ASSERT_EQ(event.line, -1) << event;
             continue;
