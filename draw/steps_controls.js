@@ -34,6 +34,7 @@ function setFollowing(on) {
 // The view a page opens with: the whole picture where its text can be read there; otherwise
 // the current search, followed at the scale where it can.
 function defaultView() {
+  measureView();
   followScale = Math.max(fittedScale(), legibleScale(settings.large));
   setFollowing(followScale > fittedScale() * 1.001);
   showBox(fittedBox());
@@ -337,11 +338,14 @@ view.addEventListener("pointerup", (event) => {
   const vertex = node ? vertexNodes.indexOf(node) : -1;
   if (vertex >= 0) answer(vertex);
 });
-window.addEventListener("resize", () => {
-  if (following) showBox(boxAt(centreOfBox(shownBox), followScale));
-  else showBox(fittedBox());
+// The view changes size with the window, and with the header's lines as its words wrap.
+new ResizeObserver(() => {
+  const wasWhole = showsWhole();
+  const scale = following ? followScale : pixelsPerUnit();
+  measureView();
+  showBox(wasWhole ? fittedBox() : boxAt(centreOfBox(shownBox), scale));
   draw();
-});
+}).observe(view);
 window.addEventListener("hashchange", () => {
   const wanted = asked();
   const isSame = wanted.step === current && wanted.level === settings.level && wanted.speed === settings.speed && wanted.ask === settings.ask && wanted.large === settings.large;

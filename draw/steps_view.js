@@ -57,22 +57,35 @@ for (const shapes of outlines) {
   }
 }
 
+// Where each vertex stands, read once: the layout never moves a vertex, and reading a place from
+// the drawn page at each step would make the browser lay the whole picture out again first. A
+// vertex's middle and radius in the units of the picture's group, and its middle in the units
+// of the whole picture, which the view's box is given in.
+const graphGroup = svg.querySelector("g.graph") ?? svg;
+const groupMatrix = graphGroup.transform?.baseVal.consolidate()?.matrix ?? svg.createSVGMatrix();
+const vertexShapes = outlines.map((shapes) => (shapes.length ? middleOf(shapes[0]) : null));
+const vertexReach = outlines.map((shapes) => Math.max(0, ...shapes.map((shape) => middleOf(shape).radius)) * Math.abs(groupMatrix.a));
+const vertexCentres = vertexShapes.map((shape) => shape && {
+  x: groupMatrix.a * shape.x + groupMatrix.c * shape.y + groupMatrix.e,
+  y: groupMatrix.b * shape.x + groupMatrix.d * shape.y + groupMatrix.f,
+});
+
 // A ring round the current vertex, drawn with the picture's nodes, so that it is found at a
 // glance however far the picture is zoomed out: never smaller than a thumb's width on screen.
-const graphGroup = svg.querySelector("g.graph") ?? svg;
 const locator = document.createElementNS(svgNamespace, "circle");
 locator.setAttribute("class", "locator");
 graphGroup.appendChild(locator);
 const locatorLeastPixels = 22;
+const locatorStrokePixels = 3;
 function placeLocator(vertex) {
-  const shape = vertex >= 0 ? outlines[vertex]?.[0] : null;
-  locator.classList.toggle("shown", Boolean(shape));
-  if (!shape) return;
-  const middle = middleOf(shape);
+  const middle = vertex >= 0 ? vertexShapes[vertex] : null;
+  locator.classList.toggle("shown", Boolean(middle));
+  if (!middle) return;
   locator.setAttribute("cx", String(middle.x));
   locator.setAttribute("cy", String(middle.y));
-  const pixelsPerUnit = graphGroup.getScreenCTM()?.a || 1;
-  locator.setAttribute("r", String(Math.max(middle.radius + 6, locatorLeastPixels / pixelsPerUnit)));
+  const pixelsPerGroupUnit = pixelsPerUnit() * Math.abs(groupMatrix.a);
+  locator.setAttribute("r", String(Math.max(middle.radius + 6, locatorLeastPixels / pixelsPerGroupUnit)));
+  locator.style.strokeWidth = String(locatorStrokePixels / pixelsPerGroupUnit);
 }
 
 // Each edge gets a second arrowhead at its tail, shown while the first pass searches the
@@ -111,9 +124,10 @@ const codeLines = new Map([...document.querySelectorAll("#code li")].map((item) 
 
 // ---- Which part of the picture is in view: geometry only, kept apart from what moves it ----
 
-// The text sizes a reader can read from a chair, on screen, and how much larger presentation
-// size makes every text of the page.
-const legiblePixels = { id: 13, times: 11 };
+// The text sizes the page draws a vertex's id and d/f at when it follows the search, on screen:
+// a little above the least a reader can read from a chair (13 and 11 px), so that rounding never
+// takes them under. Presentation size makes every text of the page larger by its factor.
+const legiblePixels = { id: 13.5, times: 11.5 };
 const largeTextFactor = 1.5;
 const fontSizeOf = (text, otherwise) => (text ? parseFloat(getComputedStyle(text).fontSize) || otherwise : otherwise);
 const idFontSize = fontSizeOf(idTexts.find(Boolean), 14);
@@ -129,7 +143,15 @@ svg.removeAttribute("height");
 svg.setAttribute("preserveAspectRatio", "xMidYMid meet");
 let shownBox = { ...wholeBox };
 
-const viewSize = () => ({ width: view.clientWidth || 1, height: view.clientHeight || 1 });
+// The view's size on screen, measured when the window or the text size changes and not at a
+// step, where a measure would make the browser lay the picture out first.
+let viewPixels = { width: 1, height: 1 };
+function measureView() {
+  viewPixels = { width: view.clientWidth || 1, height: view.clientHeight || 1 };
+  const fitted = fittedBox();
+  svg.setAttribute("viewBox", `${fitted.x} ${fitted.y} ${fitted.width} ${fitted.height}`);
+}
+const viewSize = () => viewPixels;
 // The whole picture in a box of the view's own shape, so that every box shown scales alike in
 // both directions.
 function fittedBox() {
@@ -155,9 +177,15 @@ function boxAt(centre, scale) {
 }
 const centreOfBox = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
 
+// The picture keeps the fitted box as its viewBox, and a box is shown by a transform of the
+// picture as a whole: a new viewBox would make the browser lay out every mark of the picture
+// again, 40 ms a step at a thousand vertices, where a transform only paints.
 function showBox(box) {
   shownBox = { ...box };
-  svg.setAttribute("viewBox", `${box.x} ${box.y} ${box.width} ${box.height}`);
+  const fitted = fittedBox();
+  const scale = fitted.width / box.width;
+  const pixels = (viewPixels.width / fitted.width) * scale;
+  svg.style.transform = `translate(${(fitted.x - box.x) * pixels}px, ${(fitted.y - box.y) * pixels}px) scale(${scale})`;
   drawOverview();
 }
 
@@ -168,16 +196,14 @@ function pictureAt(clientX, clientY) {
   point.y = clientY;
   return point.matrixTransform(svg.getScreenCTM().inverse());
 }
-function centreOf(vertex) {
-  const box = vertexNodes[vertex]?.getBoundingClientRect();
-  return box ? pictureAt(box.x + box.width / 2, box.y + box.height / 2) : null;
-}
+const centreOf = (vertex) => vertexCentres[vertex] ?? null;
 // Whether a vertex stands wholly inside the view, a margin clear of its edges.
 function isWellInView(vertex) {
-  const node = vertexNodes[vertex].getBoundingClientRect();
-  const rect = view.getBoundingClientRect();
-  const margin = Math.min(rect.width, rect.height) / 8;
-  return node.left >= rect.left + margin && node.right <= rect.right - margin && node.top >= rect.top + margin && node.bottom <= rect.bottom - margin;
+  const { x, y } = vertexCentres[vertex];
+  const { width, height } = viewSize();
+  const margin = Math.min(width, height) / 8 / pixelsPerUnit() + vertexReach[vertex];
+  const box = shownBox;
+  return x - margin >= box.x && x + margin <= box.x + box.width && y - margin >= box.y && y + margin <= box.y + box.height;
 }
 // Scales the view by `factor` about a point of the picture, which stays where it is.
 function zoomedBox(factor, about) {
@@ -208,8 +234,9 @@ function overviewPicture() {
     `<g fill="#d4d4d4" stroke="#555555" stroke-width="2">${dots.join("")}</g></g></svg>`;
 }
 const overviewScale = Math.min(overviewLargest.width / wholeBox.width, overviewLargest.height / wholeBox.height);
-overview.style.width = `${wholeBox.width * overviewScale}px`;
-overview.style.height = `${wholeBox.height * overviewScale}px`;
+const overviewPixels = { width: wholeBox.width * overviewScale, height: wholeBox.height * overviewScale };
+overview.style.width = `${overviewPixels.width}px`;
+overview.style.height = `${overviewPixels.height}px`;
 overviewImage.src = URL.createObjectURL(new Blob([overviewPicture()], { type: "image/svg+xml" }));
 // A point of the picture, in the overview's pixels.
 const onOverview = (point) => ({ x: (point.x - wholeBox.x) * overviewScale, y: (point.y - wholeBox.y) * overviewScale });
@@ -220,7 +247,7 @@ function drawOverview() {
   const from = onOverview(shownBox);
   const to = onOverview({ x: shownBox.x + shownBox.width, y: shownBox.y + shownBox.height });
   const [left, top] = [Math.max(0, from.x), Math.max(0, from.y)];
-  const [right, bottom] = [Math.min(overview.clientWidth, to.x), Math.min(overview.clientHeight, to.y)];
+  const [right, bottom] = [Math.min(overviewPixels.width, to.x), Math.min(overviewPixels.height, to.y)];
   Object.assign(overviewFrame.style, { left: `${left}px`, top: `${top}px`, width: `${Math.max(0, right - left)}px`, height: `${Math.max(0, bottom - top)}px` });
 }
 function markOnOverview(vertex) {
@@ -385,7 +412,6 @@ function stepPicture(title) {
   originals.forEach((original, i) => {
     const style = getComputedStyle(original);
     copies[i].setAttribute("style", markedProperties.map((name) => `${name}:${style.getPropertyValue(name)}`).join(";"));
-    copies[i].removeAttribute("class");
   });
   for (const link of copy.querySelectorAll("a")) link.replaceWith(...link.childNodes);
   for (const element of copy.querySelectorAll("*")) {

@@ -62,8 +62,8 @@ function readTranscript(transcript) {
 }
 
 // Kosaraju's two passes with nested calls, every step recorded as [kind, vertex, edge, edge kind],
-// with the line each writes, if any.
-function kosaraju(lists) {
+// with the last line each writes, if any: the report writes the rest of the transcript.
+function kosaraju(lists, lastLine) {
   const n = lists.length;
   const edges = [];
   const edgeIndex = new Map();
@@ -88,8 +88,12 @@ function kosaraju(lists) {
     record("finish", v, -1, "", isFirstPass ? `dfsSCC() pushing ${v} onto stack` : null);
     if (isFirstPass) order.push(v);
   };
-  record("firstPass", -1, -1, "", "SCC Constructor: Creating reverse graph...");
-  for (let v = 0; v < n; v += 1) if (reachedAt[v] === undefined) search(reversed, v, -1, true);
+  record("reversal", -1, -1, "", "SCC Constructor: Creating reverse graph...");
+  record("firstPass", -1, -1, "", "SCC Constructor: Compare to original graph...");
+  for (let v = 0; v < n; v += 1) {
+    if (reachedAt[v] !== undefined) record("startReached", v);
+    else search(reversed, v, -1, true);
+  }
   record("secondPass", -1, -1, "", "SCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE graph...:");
   reachedAt = [];
   finished = [];
@@ -102,14 +106,15 @@ function kosaraju(lists) {
     record("popUnreached", v, -1, "", `constructor phase 2:  getting reading to call dfs on vid = ${v}`);
     search(lists, v, -1, false);
   }
-  record("report", -1, -1, "", "STRONGLY CONNECTED COMPONENTS:");
+  record("report", -1, -1, "", lastLine);
   return { events, edges };
 }
 
-// What the page must show after each event, replayed here from the start, naively.
-function momentsOf({ events, edges }, n) {
+// What the page must show after each event, replayed here from the start, naively. d and f come
+// from one clock of the first pass, ticking at every reach and every finish.
+function momentsOf({ events, edges }, n, analysis) {
   const moments = [];
-  const s = { pass: 0, d: [], f: [], joined: [], path: [], stack: [], kinds: new Map(), components: 0, lit: 0, roots: [], reachCount: 0, finishCount: 0, root: -1, line: null };
+  const s = { pass: 0, d: [], f: [], joined: [], path: [], stack: [], kinds: new Map(), components: 0, lit: 0, roots: [], clock: 0, root: -1, line: null, lineIndex: -1 };
   for (const event of events) {
     const v = event.vertex;
     let endsSearch = false;
@@ -118,7 +123,7 @@ function momentsOf({ events, edges }, n) {
     if (event.kind === "report") { s.pass = 3; s.lit = s.components; }
     if (event.kind === "reach") {
       if (event.edge < 0) s.root = v;
-      if (s.pass === 1) s.d[v] = ++s.reachCount;
+      if (s.pass === 1) s.d[v] = ++s.clock;
       else s.joined[v] = s.components - 1;
       s.path.push(v);
       if (event.edge >= 0) s.kinds.set(event.edge, "tree");
@@ -126,15 +131,18 @@ function momentsOf({ events, edges }, n) {
     if (event.kind === "passOver") s.kinds.set(event.edge, event.edgeKind);
     if (event.kind === "finish") {
       s.path.pop();
-      if (s.pass === 1) { s.f[v] = ++s.finishCount; s.stack.push(v); }
+      if (s.pass === 1) { s.f[v] = ++s.clock; s.stack.push(v); }
       else if (v === s.root) { endsSearch = true; s.lit += 1; }
     }
     if (event.kind === "popReached" || event.kind === "popUnreached") s.stack.pop();
     if (event.kind === "popUnreached") { s.components += 1; s.roots.push(v); }
-    if (event.line) s.line = event.line;
+    if (event.line) {
+      s.line = event.line;
+      s.lineIndex = event.kind === "report" ? analysis.length - 1 : s.lineIndex + 1;
+    }
     const child = (e) => edges[e][s.pass === 1 ? 0 : 1];
     moments.push({
-      event: { ...event, endsSearch },
+      event: { ...event, endsSearch, pass: s.pass },
       pass: s.pass,
       current: v,
       currentEdge: event.edge,
@@ -148,33 +156,44 @@ function momentsOf({ events, edges }, n) {
       roots: s.pass >= 2 ? sorted(s.roots) : [],
       lit: s.lit,
       line: s.line,
+      written: analysis.slice(0, s.lineIndex + 1),
     });
   }
   return moments;
 }
 
-// The levels: lines, one step per line that does something (a second-pass search's step is its
-// end); vertices, besides those each vertex reached and finished and each phase-2 pop; edges,
-// besides those each cell passed over.
+// The levels: lines, one step per line written (a second-pass search's step is its end);
+// vertices, besides those each vertex reached and finished and each phase-2 pop; edges, besides
+// those each cell passed over, and each start vertex and pop passed over as reached already.
 const levelsOf = (moments) => {
   const at = { lines: [-1], vertices: [-1], edges: [-1] };
   moments.forEach(({ event }, i) => {
-    const isLine = ["firstPass", "secondPass", "report"].includes(event.kind) || (event.kind === "finish" && (event.line || event.endsSearch));
+    const isLine = ["reversal", "firstPass", "secondPass", "report"].includes(event.kind) || (event.kind === "finish" && (event.line || event.endsSearch));
     const isVertex = isLine || ["reach", "finish", "popUnreached"].includes(event.kind);
     if (isLine) at.lines.push(i);
     if (isVertex) at.vertices.push(i);
-    if (isVertex || event.kind === "passOver") at.edges.push(i);
+    if (isVertex || ["passOver", "popReached", "startReached"].includes(event.kind)) at.edges.push(i);
   });
   return at;
 };
-const codeLineOf = (event) => (event.kind === "reach" ? (event.edge < 0 ? "reach" : "descend") : event.kind === "report" ? null : event.kind);
+// The pseudo-code lines each kind of event lights: the line it carries out, and the loop it is
+// a turn of. A search's root is reached from the start loop in the first pass, from its pop in
+// the second; a tree edge's target is reached through a cell.
+const codeTable = {
+  reversal: ["reversal", null], firstPass: ["firstPass", null], startReached: ["firstLoop", null],
+  firstRoot: ["reach", "firstLoop"], secondRoot: ["reach", null], descend: ["descend", "look"],
+  passOver: ["passOver", "look"], finish: ["finish", null], secondPass: ["secondPass", null],
+  popReached: ["popReached", "secondLoop"], popUnreached: ["popUnreached", "secondLoop"], report: [null, null],
+};
+const codeLinesOf = (event) => codeTable[event.kind !== "reach" ? event.kind : event.edge >= 0 ? "descend" : event.pass === 1 ? "firstRoot" : "secondRoot"];
+const everyCodeLine = ["reversal", "firstPass", "firstLoop", "secondPass", "secondLoop", "popReached", "popUnreached", "reach", "look", "passOver", "descend", "finish"];
 
 // ---- The page as the browser shows it ----
 
 // Read from what is drawn: computed styles and text, the panels' items, the address.
 function readPage() {
   const svg = document.querySelector("#picture svg");
-  const title = (g) => g.querySelector("title").textContent;
+  const title = (g) => g.querySelector("title")?.textContent ?? "";
   // A vertex's outlines: circles, or boxes where the user asked for them.
   const outline = "ellipse, polygon";
   const vertices = [];
@@ -188,25 +207,51 @@ function readPage() {
     const style = getComputedStyle(g.querySelector("path"));
     edgeLooks[title(g)] = { dashes: numbers(style.strokeDasharray === "none" ? "" : style.strokeDasharray).join(" "), width: parseFloat(style.strokeWidth), stroke: style.stroke };
   }
-  const boxes = [...svg.querySelectorAll("g.cluster")];
   const view = document.getElementById("view").getBoundingClientRect();
+  const inside = (box, rect, slack = 1) => box.left >= rect.left - slack && box.right <= rect.right + slack && box.top >= rect.top - slack && box.bottom <= rect.bottom + slack;
+  // The page names no box: each is known by the vertices inside it.
+  const middle = (element) => { const r = element.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; };
+  const boxes = [...svg.querySelectorAll("g.cluster")].map((g) => {
+    const polygon = g.querySelector("polygon");
+    const rect = polygon.getBoundingClientRect();
+    const members = vertices.map((v, id) => { const [x, y] = middle(v); return x > rect.left && x < rect.right && y > rect.top && y < rect.bottom ? id : -1; }).filter((id) => id >= 0);
+    return { members, lit: getComputedStyle(polygon).fill !== "none", colour: polygon.getAttribute("fill") };
+  });
+  // A vertex's id and its d/f as drawn on screen: the font's size times the picture's scale.
+  const onScreen = (text) => (text ? parseFloat(getComputedStyle(text).fontSize) * text.getScreenCTM().a : 0);
+  const texts = [...svg.querySelectorAll("text")].filter((t) => shown(t) && !t.closest("#key")).map((t) => t.textContent);
+  const litLine = document.querySelector("#lines li.current");
   const current = vertices.findIndex((g) => g && getComputedStyle(g.querySelector(outline)).stroke === "rgb(214, 0, 111)");
   const currentBox = current >= 0 ? vertices[current].getBoundingClientRect() : null;
   return {
     current,
     currentInView: !currentBox || (currentBox.left >= view.left - 1 && currentBox.right <= view.right + 1 && currentBox.top >= view.top - 1 && currentBox.bottom <= view.bottom + 1),
     currentTextHeight: current >= 0 ? vertices[current].querySelector("text").getBoundingClientRect().height : 0,
+    textSizes: vertices.map((g) => [...g.querySelectorAll("text")].slice(0, 2).map(onScreen)),
+    allInView: vertices.every((g) => inside(g.getBoundingClientRect(), view)),
+    // The page's words as shown: the picture's texts each by their own look, since Firefox's
+    // innerText takes the picture's hidden texts too.
+    words: [...["header", "aside", "#key"].map((selector) => document.querySelector(selector).innerText), ...texts].join("\n"),
+    namingTitles: [...svg.querySelectorAll("title")].map((t) => t.textContent).filter((t) => /cluster|label/.test(t)),
     labels: vertices.map((g) => { const text = g.querySelectorAll("text")[1]; return text && shown(text) ? text.textContent : ""; }),
     fills: vertices.map((g) => getComputedStyle(g.querySelector(outline)).fill),
     // A double outline: two rings shown, the outer one unfilled, so that the inner one shows.
     roots: vertices.map((g, v) => { const e = [...g.querySelectorAll(outline)]; return e.length > 1 && e.every(shown) && getComputedStyle(e[1]).fill === "none" ? v : -1; }).filter((v) => v >= 0),
     edges: edgeLooks,
-    lit: boxes.filter((g) => getComputedStyle(g.querySelector("polygon")).fill !== "none").map((g) => Number(title(g).replace("cluster_", ""))).sort((a, b) => a - b),
-    boxColours: Object.fromEntries(boxes.map((g) => [title(g).replace("cluster_", ""), g.querySelector("polygon").getAttribute("fill")])),
+    boxes,
     stack: fromTop("#stack li"),
     path: fromTop("#path li"),
-    line: document.querySelector("#lines li.current")?.textContent ?? null,
-    code: document.querySelector("#code li.current")?.dataset.line ?? null,
+    // The transcript's lines shown, without their numbers, and the lit one, wholly in its panel.
+    written: [...document.querySelectorAll("#lines li")].filter(shown).map((li) => li.lastChild.textContent),
+    line: litLine?.lastChild.textContent ?? null,
+    lineInView: !litLine || inside(litLine.getBoundingClientRect(), document.getElementById("lines").getBoundingClientRect()),
+    // The pseudo-code's lit lines, by their look: the step's own is marked, its loop outlined.
+    code: [...document.querySelectorAll("#code li")].find((li) => getComputedStyle(li).backgroundColor === "rgb(255, 226, 138)")?.dataset.line ?? null,
+    loop: [...document.querySelectorAll("#code li")].find((li) => getComputedStyle(li).outlineStyle === "dashed")?.dataset.line ?? null,
+    following: document.getElementById("follow").getAttribute("aria-pressed") === "true",
+    overviewShown: shown(document.getElementById("overview")),
+    score: document.getElementById("score").textContent,
+    scrubber: Number(document.getElementById("scrubber").value),
     position: document.getElementById("position").textContent,
     context: document.getElementById("context").textContent,
     explanation: document.getElementById("explanation").textContent,
@@ -231,6 +276,7 @@ function kindShown(look, level) {
 
 const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(", ")})`;
 const fillOf = { "": "rgb(255, 255, 255)", open: "rgb(255, 224, 138)", finished: "rgb(212, 212, 212)" };
+const ordinal = (k) => `${k}${k % 100 >= 11 && k % 100 <= 13 ? "th" : ["th", "st", "nd", "rd"][k % 10] ?? "th"}`;
 
 async function open(page, url) {
   await page.goto("about:blank");
@@ -258,10 +304,18 @@ function runOf(name, input, options = []) {
   const drawn = spawnSync(draw, ["--steps", ...options, "-o", page, transcriptPath], { encoding: "utf8" });
   const seconds = (Date.now() - started) / 1000;
   check(drawn.status === 0, `${name}: scc-draw --steps: ${drawn.stderr}`);
-  const { analysis, lists } = readTranscript(transcript);
-  const search = kosaraju(lists);
-  return { name, url: `file://${page}`, path: page, seconds, analysis, lists, search, moments: momentsOf(search, lists.length) };
+  return { ...modelOf(name, transcript), url: `file://${page}`, path: page, seconds };
 }
+
+// What the test expects of a run, from its transcript alone.
+function modelOf(name, transcript) {
+  const { analysis, lists } = readTranscript(transcript);
+  const search = kosaraju(lists, analysis.at(-1));
+  return { name, analysis, lists, search, moments: momentsOf(search, lists.length, analysis), codeLinesLit: new Set() };
+}
+
+// The pairs of a run of twelve vertices in five components, whose passes meet every kind of edge.
+const twelveVertexPairs = "0 1\n1 2\n2 0\n2 3\n3 4\n4 3\n4 5\n5 6\n6 7\n7 5\n1 8\n8 9\n9 8\n9 6\n10 0\n10 11\n11 10\n11 9\n0 2\n5 7\n10 9\n";
 
 // A random run whose pairs come from a generator of its own (mulberry32), the same every time.
 function randomInput(seed, n, pairs) {
@@ -291,26 +345,50 @@ async function checkEvents(page, run) {
   });
 }
 
+// Nothing on the page names a component the second pass has not completed, counts the
+// components to come, or shows a transcript line not yet written.
+function checkNothingGivenAway(shown, expected, at) {
+  const named = [...shown.words.matchAll(/component (\d+)/g)].map((m) => Number(m[1]));
+  check(named.every((c) => c < expected.lit), `${at}: the page names component ${named.find((c) => c >= expected.lit)} before its search ends`);
+  const counts = [...shown.words.matchAll(/(\d+) components?\b/g)].map((m) => Number(m[1]));
+  check(counts.every((k) => k === expected.lit), `${at}: the page counts ${counts} components, with ${expected.lit} complete`);
+  check(!/of \d+ components/.test(shown.words), `${at}: the page says how many components there will be`);
+  check(same(shown.written, expected.written), `${at}: transcript shows ${shown.written.length} lines, expected the ${expected.written.length} written`);
+  check(shown.namingTitles.length === 0, `${at}: a title names a box: ${shown.namingTitles[0]}`);
+}
+
 function checkStep(shown, run, level, step) {
   const steps = levelsOf(run.moments)[level];
   const at = `${run.name}, ${level} step ${step + 1}`;
   check(shown.position === `step ${step + 1} of ${steps.length}`, `${at}: position "${shown.position}"`);
+  check(shown.scrubber === step + 1, `${at}: the scrubber stands at ${shown.scrubber}`);
   check(shown.hash === `#step=${step + 1}&detail=${level}`, `${at}: address ${shown.hash}`);
   check(shown.pressed === level, `${at}: the level shown pressed is ${shown.pressed}`);
   const moment = steps[step];
   if (moment < 0) {
-    check(shown.current === -1 && shown.path.length === 0 && shown.stack.length === 0 && shown.labels.every((l) => l === "") && shown.lit.length === 0, `${at}: the graph as entered shows no search`);
+    check(shown.current === -1 && shown.path.length === 0 && shown.stack.length === 0 && shown.labels.every((l) => l === "") && shown.boxes.every((b) => !b.lit), `${at}: the graph as entered shows no search`);
+    checkNothingGivenAway(shown, { lit: 0, written: [] }, at);
     return;
   }
   const expected = run.moments[moment];
+  const componentOf = run.moments.at(-1).joined;
   const n = run.lists.length;
   check(shown.current === expected.current, `${at}: current vertex ${shown.current}, expected ${expected.current}`);
   check(shown.currentInView, `${at}: the current vertex is out of view`);
   for (const part of ["path", "stack", "labels", "roots", "line"]) check(same(shown[part], expected[part]), `${at}: ${part} ${JSON.stringify(shown[part])}, expected ${JSON.stringify(expected[part])}`);
-  check(shown.code === codeLineOf(expected.event), `${at}: pseudo-code line ${shown.code}, expected ${codeLineOf(expected.event)}`);
-  check(same(shown.lit, [...Array(expected.lit).keys()]), `${at}: lit boxes ${shown.lit}, expected the first ${expected.lit}`);
+  check(shown.lineInView, `${at}: the lit transcript line is not wholly in its panel`);
+  const [code, loop] = codeLinesOf(expected.event);
+  check(shown.code === code && shown.loop === loop, `${at}: pseudo-code lines ${shown.code} in ${shown.loop}, expected ${code} in ${loop}`);
+  run.codeLinesLit.add(shown.code).add(shown.loop);
+  checkNothingGivenAway(shown, expected, at);
+  for (const box of shown.boxes) {
+    const c = componentOf[box.members[0]];
+    check(box.members.every((v) => componentOf[v] === c) && box.lit === c < expected.lit, `${at}: box of ${box.members} lit ${box.lit}, with ${expected.lit} components complete`);
+  }
+  const boxColour = (v) => rgb(shown.boxes.find((box) => box.members.includes(v)).colour);
   for (let v = 0; v < n; v += 1) {
-    const fill = expected.pass >= 2 ? (expected.joined[v] >= 0 ? rgb(shown.boxColours[expected.joined[v]]) : fillOf[""]) : fillOf[expected.reached[v]];
+    const joined = expected.joined[v];
+    const fill = expected.pass < 2 ? fillOf[expected.reached[v]] : joined < 0 ? fillOf[""] : joined < expected.lit ? boxColour(v) : fillOf.open;
     check(shown.fills[v] === fill, `${at}: vertex ${v} filled ${shown.fills[v]}, expected ${fill}`);
   }
   run.search.edges.forEach(([from, to], e) => {
@@ -319,11 +397,15 @@ function checkStep(shown, run, level, step) {
     check(kindShown(look, level) === kind, `${at}: edge ${from}->${to} shown ${kindShown(look, level)} (${JSON.stringify(look)}), expected ${kind}`);
     check((look.stroke === "rgb(214, 0, 111)") === (e === expected.currentEdge), `${at}: edge ${from}->${to} marked current: ${look.stroke}`);
   });
-  const pass = expected.pass === 1 ? "First pass" : expected.pass === 2 ? "Second pass" : "The report";
+  const pass = { 0: "Before the first pass", 1: "First pass", 2: "Second pass", 3: "The report" }[expected.pass];
   check(shown.context.startsWith(pass), `${at}: context "${shown.context}"`);
   if (["reach", "passOver", "finish"].includes(expected.event.kind)) check(shown.context.includes(`search from ${run.moments.slice(0, moment + 1).findLast((m) => m.event.kind === "reach" && m.event.edge < 0).current}`), `${at}: context "${shown.context}" names the search's root`);
-  if (expected.pass >= 2) check(shown.context.includes(`${expected.lit} of `), `${at}: context "${shown.context}" counts ${expected.lit} components complete`);
+  if (expected.pass >= 2) check(shown.context.includes(`${expected.lit} component${expected.lit === 1 ? "" : "s"} complete`), `${at}: context "${shown.context}" counts ${expected.lit} components complete`);
   if (expected.event.kind === "passOver") check(shown.explanation.includes(`a ${expected.event.edgeKind} edge`), `${at}: explanation "${shown.explanation}" names the ${expected.event.edgeKind} edge`);
+  if (expected.event.kind === "finish" && expected.pass === 1) {
+    const v = expected.current;
+    check(shown.explanation.includes(`finishes at ${expected.labels[v].split("/")[1]}: pushed, ${ordinal(expected.stack.length)} on the stack`), `${at}: explanation "${shown.explanation}" gives the finish time and the stack place`);
+  }
 }
 
 // Every step of every level, or a spread of them.
@@ -362,7 +444,7 @@ async function checkControls(page, worked, large) {
   check((await page.evaluate(readPage)).position === played.position, "paused, the page stays");
   shown = await open(page, `${worked.url}#step=1`);
   shown = await press(page, "Tab");
-  check(shown.focused === "first" && shown.focusOutline !== "none", `Tab reaches the first button with a visible focus: ${shown.focused}, ${shown.focusOutline}`);
+  check(shown.focused === "ask" && shown.focusOutline !== "none", `Tab reaches the first button with a visible focus: ${shown.focused}, ${shown.focusOutline}`);
 
   // The level switch keeps the moment: a step inside a second-pass search at vertex level is
   // inside its line step, and is a step of its own at edge detail.
@@ -404,6 +486,230 @@ async function checkControls(page, worked, large) {
   const light = await open(page, `${worked.url}#step=1`);
   const dark = await inDarkMode(page, (darkPage) => open(darkPage, `${worked.url}#step=1`));
   check(light.background !== dark.background, `the page in dark mode: ${light.background}, then ${dark.background}`);
+}
+
+// ---- The page as a teacher gives it ----
+
+// The legible sizes on screen, in pixels: a vertex's id, and its d/f, which is never below 80%
+// of the id.
+const legible = { id: 13, times: 11, timesToId: 0.8 };
+function checkTextSizes(sizes, at) {
+  const [id, times] = sizes;
+  check(id >= legible.id && times >= legible.times && times >= legible.timesToId * id, `${at}: id drawn at ${id.toFixed(1)} px, d/f at ${times.toFixed(1)} px`);
+}
+const vertexStepsOf = (run) => levelsOf(run.moments).vertices.map((m, step) => [m, step]).filter(([m]) => m >= 0 && run.moments[m].current >= 0).map(([, step]) => step);
+const spread = (values, count) => [...new Set(Array.from({ length: count }, (_, i) => values[Math.floor((i * values.length) / count)]))];
+
+// A run of a dozen vertices is shown whole, every id and d/f legible; a larger one follows the
+// current vertex at that size, with the overview, until Fit or a pan, and again after Follow.
+async function checkLegibility(page, small, larger) {
+  for (const run of small) {
+    const shown = await open(page, `${run.url}#step=${Math.floor(levelsOf(run.moments).vertices.length / 2)}`);
+    check(!shown.following && shown.allInView && !shown.overviewShown, `${run.name}: the default view is not the whole picture`);
+    shown.textSizes.forEach((sizes, v) => checkTextSizes(sizes, `${run.name}, fitted, vertex ${v}`));
+  }
+  for (const run of larger) {
+    await open(page, `${run.url}#step=1`);
+    for (const step of spread(vertexStepsOf(run), 8)) {
+      const shown = await goTo(page, `#step=${step + 1}&detail=vertices`);
+      const at = `${run.name}, default view, step ${step + 1}`;
+      check(shown.following && shown.overviewShown && shown.currentInView, `${at}: following ${shown.following}, overview ${shown.overviewShown}, current in view ${shown.currentInView}`);
+      checkTextSizes(shown.textSizes[shown.current], at);
+    }
+    await page.click("#fit");
+    let shown = await press(page, "ArrowRight");
+    check(!shown.following && shown.allInView && !shown.overviewShown, `${run.name}: after Fit and a step, the picture is not shown whole`);
+    await page.click("#follow");
+    shown = await press(page, "ArrowRight");
+    check(shown.following && shown.currentInView, `${run.name}: Follow does not bring the current vertex back`);
+    checkTextSizes(shown.textSizes[shown.current], `${run.name}, after Follow`);
+    const view = await page.$eval("#view", (v) => { const r = v.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+    await page.mouse.move(view.x, view.y);
+    await page.mouse.down();
+    await page.mouse.move(view.x + 120, view.y + 60, { steps: 5 });
+    await page.mouse.up();
+    check(!(await page.evaluate(readPage)).following, `${run.name}: a pan does not stop the following`);
+  }
+}
+
+// Each sample of the key has the computed style of the mark it names, at a step where the
+// picture shows that mark; the edge kinds are named only at the level that shows them.
+async function checkKey(page, run) {
+  const steps = levelsOf(run.moments).edges;
+  const find = (holds) => steps.findIndex((m) => m >= 0 && holds(run.moments[m]));
+  const isPlainIn = (m) => (v) => v !== m.current && !m.path.includes(v);
+  const firstPassStep = find((m) => m.pass === 1 && m.path.length >= 2 && m.reached.some((r, v) => r === "finished" && isPlainIn(m)(v)) && m.kinds.includes("back"));
+  const secondPassStep = find((m) => m.pass === 2 && m.path.length >= 2 && m.roots.some(isPlainIn(m)) && m.kinds.includes("cross") && m.kinds.includes("forward"));
+  check(firstPassStep > 0 && secondPassStep > 0, `${run.name}: no steps to hold the key against`);
+  await open(page, run.url);
+  const pending = [];
+  const styleOf = (selector) => page.$eval(selector, (element) => { const s = getComputedStyle(element); return { fill: s.fill, stroke: s.stroke, width: s.strokeWidth, dashes: s.strokeDasharray, visibility: s.visibility }; });
+  const vertex = (v, shape = "ellipse:not(.outer)") => `#view g[data-test-vertex="${v}"] ${shape}`;
+  await page.evaluate(() => { for (const g of document.querySelectorAll("#view g.node")) g.dataset.testVertex = g.querySelector("title")?.textContent ?? ""; });
+  const edgeSelector = ([from, to]) => `#view g.edge[data-test-edge="${from}->${to}"] path`;
+  // Compares what a mark is about: a ring or an outline its stroke, a vertex's state its fill.
+  const compare = async (mark, properties, pictureSelector, sampleSelector = `#key li[data-mark="${mark}"] .outline:not(.outer)`) => {
+    const [picture, sample] = [await styleOf(pictureSelector), await styleOf(sampleSelector)];
+    const differ = properties.filter((p) => picture[p] !== sample[p]);
+    check(differ.length === 0, `${run.name}: the key's ${mark} sample differs from the picture in ${differ}: ${JSON.stringify(sample)} against ${JSON.stringify(picture)}`);
+  };
+  const line = ["stroke", "width", "dashes"];
+  for (const step of [firstPassStep, secondPassStep]) {
+    await goTo(page, `#step=${step + 1}&detail=edges`);
+    await page.evaluate(() => { for (const g of document.querySelectorAll("#view g.edge")) g.dataset.testEdge = g.querySelector("title")?.textContent ?? ""; });
+    const moment = run.moments[steps[step]];
+    const isPlain = isPlainIn(moment);
+    await compare("current", ["stroke", "width"], vertex(moment.current));
+    // The ring's width is set in the picture's units, to be the same on screen at any zoom.
+    await compare("current", ["stroke", "visibility"], "#view .locator", `#key li[data-mark="current"] .locator`);
+    await compare("open", ["fill", "stroke", "width"], vertex(moment.path.find((v) => v !== moment.current)));
+    moment.kinds.forEach((kind, e) => {
+      if (e === moment.currentEdge || !kind) return;
+      const mark = moment.onPath[e] ? "on-path" : kind;
+      pending.push(compare(mark, line, edgeSelector(run.search.edges[e]), `#key li[data-mark="${mark}"] path`));
+    });
+    await Promise.all(pending.splice(0));
+    if (moment.pass === 1) await compare("finished", ["fill"], vertex(moment.reached.findIndex((r, v) => r === "finished" && isPlain(v))));
+    if (moment.pass === 2) {
+      await compare("joining", ["fill"], vertex(moment.joined.findIndex((c, v) => c === moment.lit && v !== moment.current)));
+      const root = moment.roots.find(isPlain);
+      await compare("root", ["fill", "visibility"], vertex(root, "ellipse.outer"), `#key li[data-mark="root"] .outline.outer`);
+    }
+  }
+  for (const [level, isShown] of [["vertices", false], ["edges", true]]) {
+    await goTo(page, `#step=2&detail=${level}`);
+    const displayed = await page.$$eval("#key li[data-mark=back], #key li[data-mark=forward], #key li[data-mark=cross]", (items) => items.map((li) => getComputedStyle(li).display !== "none"));
+    check(displayed.every((d) => d === isShown), `${run.name}: at ${level} level the key's edge kinds are ${displayed}`);
+  }
+}
+
+// The scrubber moves the page and the address as it is dragged, its marks showing the second
+// pass and the searches begun so far; Play's speed is kept in the address.
+async function checkScrubberAndSpeed(page, run) {
+  const steps = levelsOf(run.moments).vertices;
+  let shown = await open(page, `${run.url}#step=1`);
+  const marksShown = () => page.$$eval("#marks span", (spans) => spans.filter((s) => getComputedStyle(s).display !== "none").length);
+  check((await marksShown()) === 1, `${run.name}: at step 1 the scrubber marks ${await marksShown()}, expected the pass alone`);
+  const bar = await page.$eval("#scrubber", (s) => { const r = s.getBoundingClientRect(); return { left: r.left, width: r.width, y: r.top + r.height / 2 }; });
+  await page.mouse.move(bar.left + 4, bar.y);
+  await page.mouse.down();
+  await page.mouse.move(bar.left + bar.width / 2, bar.y, { steps: 8 });
+  shown = await page.evaluate(readPage);
+  const step = Number(/step (\d+)/.exec(shown.position)[1]);
+  check(Math.abs(step - steps.length / 2) <= 2 && shown.hash === `#step=${step}&detail=vertices`, `${run.name}: dragged to the middle, ${shown.position} at ${shown.hash}`);
+  await page.mouse.move(bar.left + bar.width - 2, bar.y, { steps: 8 });
+  await page.mouse.up();
+  shown = await page.evaluate(readPage);
+  check(shown.position === `step ${steps.length} of ${steps.length}`, `${run.name}: dragged to the end, ${shown.position}`);
+  const searches = run.moments.filter((m) => m.event.kind === "popUnreached").length;
+  check((await marksShown()) === 1 + searches, `${run.name}: at the end the scrubber marks ${await marksShown()}, expected the pass and ${searches} searches`);
+
+  await page.focus("#speed");
+  await page.keyboard.press("ArrowRight");
+  shown = await page.evaluate(readPage);
+  check(shown.hash.endsWith("&speed=2"), `${run.name}: a faster speed is not in the address: ${shown.hash}`);
+  await open(page, `${run.url}#step=1&speed=8`);
+  const speedShown = await page.$eval("#speed-shown", (o) => o.textContent);
+  await page.click("#play");
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.click("#play");
+  shown = await page.evaluate(readPage);
+  const played = Number(/step (\d+)/.exec(shown.position)[1]) - 1;
+  check(speedShown === "8 steps/s" && played >= 5 && shown.hash.endsWith("&speed=8"), `${run.name}: at ${speedShown}, a second of Play went ${played} steps (${shown.hash})`);
+}
+
+// A scripted student answers right, wrong, then right. Until the click, the page shows the
+// step before, nothing of the one asked about; the answer moves on with its mark and the score.
+async function checkAsking(page, run) {
+  const steps = levelsOf(run.moments).vertices;
+  const n = run.lists.length;
+  let shown = await open(page, `${run.url}#step=1&ask=1`);
+  check(shown.score === "0 of 0 right", `${run.name}: the score at the start is "${shown.score}"`);
+  const visible = (p) => JSON.stringify([p.position, p.current, p.labels, p.stack, p.path, p.fills, p.written, p.boxes, p.roots]);
+  let right = 0;
+  let asked = 0;
+  for (const isRight of [true, false, true]) {
+    for (let i = 0; i < 20 && !shown.explanation.startsWith("Which vertex"); i += 1) {
+      const before = shown;
+      shown = await press(page, "ArrowRight");
+      if (shown.position === before.position) check(visible(shown) === visible(before), `${run.name}: asked at ${before.position}, the page shows more than the step before`);
+    }
+    const step = Number(/step (\d+)/.exec(shown.position)[1]) - 1;
+    const expected = run.moments[steps[step + 1]];
+    const answer = expected.event.kind === "popUnreached" || expected.event.kind === "reach" || expected.event.kind === "finish" ? expected.current : -1;
+    check(answer >= 0 && shown.explanation.startsWith("Which vertex"), `${run.name}: at ${shown.position} the question "${shown.explanation}"`);
+    const chosen = isRight ? answer : (answer + 1) % n;
+    const at = await page.evaluate((v) => { const g = [...document.querySelectorAll("#view g.node")].find((node) => node.querySelector("title")?.textContent === String(v)); const r = g.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; }, chosen);
+    await page.mouse.click(at.x, at.y);
+    shown = await page.evaluate(readPage);
+    asked += 1;
+    right += isRight ? 1 : 0;
+    check(shown.position.startsWith(`step ${step + 2} `), `${run.name}: after the answer, ${shown.position}`);
+    const verdict = isRight ? `✓ Right, ${answer}.` : `✗ Not ${chosen} but ${answer}:`;
+    check(shown.explanation.startsWith(verdict), `${run.name}: answered ${chosen}, the page says "${shown.explanation}"`);
+    check(shown.score === `${right} of ${asked} right`, `${run.name}: the score is "${shown.score}"`);
+  }
+  check(shown.hash.includes("&ask=1"), `${run.name}: asking is not in the address: ${shown.hash}`);
+  if (screenshots) {
+    await press(page, "ArrowRight");
+    for (let i = 0; i < 10 && !(await page.evaluate(readPage)).explanation.startsWith("Which"); i += 1) await press(page, "ArrowRight");
+    await page.screenshot({ path: join(screenshots, `${browserName}-asking.png`) });
+  }
+}
+
+// The step's picture saved: one SVG that opens alone, with no script and nothing outside it,
+// the step's words as its title and the step's marks drawn in.
+async function checkSavedPicture(page, run) {
+  const steps = levelsOf(run.moments).edges;
+  const step = steps.findIndex((m) => m >= 0 && run.moments[m].pass === 2 && run.moments[m].lit >= 1 && run.moments[m].current >= 0);
+  const shown = await open(page, `${run.url}#step=${step + 1}&detail=edges`);
+  await page.evaluate(() => {
+    window.savedPictures = [];
+    const make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => { window.savedPictures.push(blob); return make.call(URL, blob); };
+  });
+  await page.click("#save");
+  const svg = await page.evaluate(() => window.savedPictures.at(-1)?.text() ?? "");
+  const outside = svg.replaceAll("http://www.w3.org/2000/svg", "").replaceAll("http://www.w3.org/1999/xlink", "");
+  check(svg.startsWith("<?xml") && !/<script|href|url\(|https?:|@import/i.test(outside), `${run.name}: the saved picture reaches outside itself or runs a script`);
+  const file = join(work, "saved-step.svg");
+  writeFileSync(file, svg);
+  const alone = await browser.newPage();
+  try {
+    await alone.goto(`file://${file}`);
+    const drawn = await alone.evaluate(() => {
+      const title = (g) => g.querySelector("title")?.textContent;
+      const vertices = [...document.querySelectorAll("g.node")].filter((g) => /^\d+$/.test(title(g) ?? ""));
+      const strokeOf = (g) => getComputedStyle(g.querySelector("ellipse")).stroke;
+      return {
+        isSvg: document.documentElement.localName === "svg" && !document.querySelector("parsererror"),
+        heading: document.documentElement.firstElementChild?.localName === "title" ? document.documentElement.firstElementChild.textContent : "",
+        current: vertices.filter((g) => strokeOf(g) === "rgb(214, 0, 111)").map(title),
+        labels: Object.fromEntries(vertices.map((g) => [title(g), g.querySelectorAll("text")[1]?.textContent ?? ""])),
+        litBoxes: [...document.querySelectorAll("g.cluster polygon")].filter((p) => getComputedStyle(p).fill !== "none").length,
+      };
+    });
+    const moment = run.moments[steps[step]];
+    check(drawn.isSvg && drawn.heading.includes(shown.explanation), `${run.name}: the saved picture's title "${drawn.heading}"`);
+    check(same(drawn.current, [String(moment.current)]) && drawn.litBoxes === moment.lit, `${run.name}: the saved picture marks ${drawn.current} current and ${drawn.litBoxes} boxes`);
+    check(moment.labels.every((label, v) => drawn.labels[v] === label), `${run.name}: the saved picture's d/f ${JSON.stringify(drawn.labels)}`);
+  } finally {
+    await alone.close();
+  }
+}
+
+// Presentation size makes every text of the page half as large again, and the address keeps it.
+async function checkLargeText(page, run) {
+  const sizes = () => page.evaluate(() => ["h1", "#position", "#explanation", "#code li", "#lines li", "#stack li", "#key summary", "button"].map((selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize)));
+  await open(page, `${run.url}#step=6`);
+  const normal = await sizes();
+  await page.click("#large-text");
+  const large = await sizes();
+  const shown = await page.evaluate(readPage);
+  check(large.every((size, i) => Math.abs(size - 1.5 * normal[i]) < 0.1) && shown.hash.endsWith("&text=large") && !shown.pageScrolls, `${run.name}: large text ${large} against ${normal} (${shown.hash})`);
+  if (screenshots) await page.screenshot({ path: join(screenshots, `${browserName}-large-text.png`) });
+  await open(page, `${run.url}#step=6&text=large`);
+  check(same(await sizes(), large), `${run.name}: &text=large on opening`);
 }
 
 // Firefox takes the colour scheme from a preference, which only a browser of its own can start
@@ -496,10 +802,8 @@ async function measure(page, folder) {
   for (const n of timedSizes) {
     const made = JSON.parse(readFileSync(join(folder, `random_${n}.json`), "utf8"));
     const transcript = spawnSync(scc, { input: made.input, encoding: "utf8", maxBuffer: 1 << 28 }).stdout;
-    const { analysis, lists } = readTranscript(transcript);
-    const search = kosaraju(lists);
     const path = join(folder, `random_${n}.html`);
-    const run = { name: `random_${n}`, url: `file://${path}`, path, analysis, lists, search, moments: momentsOf(search, lists.length) };
+    const run = { ...modelOf(`random_${n}`, transcript), url: `file://${path}`, path };
     runs.set(n, run);
     const started = Date.now();
     await open(page, `${run.url}#step=1&detail=edges`);
@@ -553,6 +857,14 @@ try {
     const worked = runOf("worked_run", null);
     await open(page, worked.url);
     await checkSteps(page, worked, true);
+    // A dozen vertices with every kind of edge: back, forward and cross as well as tree.
+    const twelve = runOf("twelve_vertices", `12\n${twelveVertexPairs}-1 -1\n`);
+    await open(page, twelve.url);
+    await checkSteps(page, twelve, true);
+    for (const run of [worked, twelve]) {
+      const unlit = everyCodeLine.filter((line) => !run.codeLinesLit.has(line));
+      check(unlit.length === 0, `${run.name}: pseudo-code lines never lit: ${unlit}`);
+    }
     for (const name of ["three_components", "edge_kinds"]) {
       const run = runOf(name, null);
       await open(page, run.url);
@@ -567,17 +879,24 @@ try {
       await open(page, run.url);
       await checkSteps(page, run, false);
     }
+    const forty = runOf("random_40", randomInput(40, 40, 60));
+    await open(page, forty.url);
+    await checkSteps(page, forty, false);
     const large = runOf("random_100", randomInput(100, 100, 200));
     await open(page, large.url);
     await checkSteps(page, large, false);
     await checkControls(page, worked, large);
+    await checkLegibility(page, [worked, twelve], [forty, large]);
+    await checkKey(page, twelve);
+    await checkScrubberAndSpeed(page, worked);
+    await checkAsking(page, worked);
+    await checkSavedPicture(page, twelve);
+    await checkLargeText(page, worked);
     if (screenshots) {
-      for (const level of ["lines", "vertices", "edges"]) {
-        const steps = levelsOf(large.moments)[level];
-        await open(page, `${large.url}#step=${Math.floor(steps.length / 2)}&detail=${level}`);
-        await page.screenshot({ path: join(screenshots, `${browserName}-100-${level}.png`) });
-        await open(page, `${worked.url}#step=${Math.floor(levelsOf(worked.moments)[level].length / 2)}&detail=${level}`);
-        await page.screenshot({ path: join(screenshots, `${browserName}-worked-${level}.png`) });
+      for (const [run, level] of [[worked, "vertices"], [twelve, "edges"], [forty, "vertices"], [large, "vertices"], [large, "lines"]]) {
+        const steps = levelsOf(run.moments)[level];
+        await open(page, `${run.url}#step=${Math.floor(steps.length / 2)}&detail=${level}`);
+        await page.screenshot({ path: join(screenshots, `${browserName}-${run.name}-${level}.png`) });
       }
     }
   }
