@@ -632,7 +632,7 @@ async function checkAsking(page, run) {
     for (let i = 0; i < 20 && !shown.explanation.startsWith("Which vertex"); i += 1) {
       const before = shown;
       shown = await press(page, "ArrowRight");
-      if (shown.position === before.position) check(visible(shown) === visible(before), `${run.name}: asked at ${before.position}, the page shows more than the step before`);
+      if (shown.explanation.startsWith("Which vertex")) check(visible(shown) === visible(before), `${run.name}: asked after ${before.position}, the page shows more than that step`);
     }
     const step = Number(/step (\d+)/.exec(shown.position)[1]) - 1;
     const expected = run.moments[steps[step + 1]];
