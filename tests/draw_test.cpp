@@ -302,6 +302,24 @@ TEST(Command, HelpPrintsTheUsageAndVersionOneLine) {
     EXPECT_EQ(version.output, "scc-draw " SCC_VERSION "\n");
 }
 
+// An ending asks for its format in any case, and -o - is standard output, as POSIX tools take
+// it: with --steps the page, otherwise DOT, and no file named "-" is made.
+TEST(Command, TheOutputsEndingInAnyCaseAndDashForStandardOutput) {
+    TemporaryFolder folder;
+    const DrawRun upper = runDraw({"-o", folder.file("run.SVG")}, caseOutput("worked_run"));
+    EXPECT_EQ(upper.exitStatus, 0) << upper.errors;
+    EXPECT_NE(readFile(folder.file("run.SVG")).find("<svg"), std::string::npos);
+
+    DrawSetting inFolder;
+    inFolder.folder = folder.name();
+    const DrawRun dot = runDraw({"-o", "-"}, caseOutput("worked_run"), inFolder);
+    EXPECT_EQ(dot.exitStatus, 0) << dot.errors;
+    EXPECT_EQ(dot.output.compare(0, 10, "digraph sc"), 0) << dot.output.substr(0, 40);
+    const DrawRun page = runDraw({"--steps", "-o", "-"}, caseOutput("worked_run"), inFolder);
+    EXPECT_EQ(page.output.compare(0, 15, "<!DOCTYPE html>"), 0) << page.output.substr(0, 40);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.SVG"});
+}
+
 // The elements <g class="..."> of an SVG document, counted by class.
 struct SvgGroups {
     int nodes = 0;
