@@ -131,6 +131,7 @@ function draw() {
   document.body.toggleAttribute("data-asking", Boolean(asking));
   drawScrubber();
   scrollToLine(lineItems[shownLine]);
+  if (settings.large) scrollToCode();
   writeAddress();
   followCurrent();
   placeLocator(currentVertex());

@@ -207,7 +207,7 @@ function explain(state, event, skipped) {
     case "firstPass": return "The first pass searches the reversed graph from each vertex 0 to N-1 not yet reached. One clock times it: a tick at every reach and every finish.";
     case "startReached": return `The first pass's loop comes to ${v}: reached already by an earlier search, it is passed over.`;
     case "reach": {
-      const place = event.pass === 1 ? ` at ${state.d[v]}` : `, and joins the search from ${event.root}`;
+      const place = event.pass === 1 ? ` at ${state.d[v]}` : event.edge < 0 ? "" : `, in the search from ${event.root}`;
       if (event.edge < 0) return words(`A search starts from ${v}: ${v} is reached${place}.`);
       return `The tree edge ${walked(event)} leads to ${v}, not yet reached: the search descends, and ${v} is reached${place}.`;
     }

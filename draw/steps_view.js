@@ -57,18 +57,7 @@ for (const shapes of outlines) {
   }
 }
 
-// Where each vertex stands, read once: the layout never moves a vertex, and reading a place from
-// the drawn page at each step would make the browser lay the whole picture out again first. A
-// vertex's middle and radius in the units of the picture's group, and its middle in the units
-// of the whole picture, which the view's box is given in.
 const graphGroup = svg.querySelector("g.graph") ?? svg;
-const groupMatrix = graphGroup.transform?.baseVal.consolidate()?.matrix ?? svg.createSVGMatrix();
-const vertexShapes = outlines.map((shapes) => (shapes.length ? middleOf(shapes[0]) : null));
-const vertexReach = outlines.map((shapes) => Math.max(0, ...shapes.map((shape) => middleOf(shape).radius)) * Math.abs(groupMatrix.a));
-const vertexCentres = vertexShapes.map((shape) => shape && {
-  x: groupMatrix.a * shape.x + groupMatrix.c * shape.y + groupMatrix.e,
-  y: groupMatrix.b * shape.x + groupMatrix.d * shape.y + groupMatrix.f,
-});
 
 // A ring round the current vertex, drawn with the picture's nodes, so that it is found at a
 // glance however far the picture is zoomed out: never smaller than a thumb's width on screen.
@@ -78,12 +67,13 @@ graphGroup.appendChild(locator);
 const locatorLeastPixels = 22;
 const locatorStrokePixels = 3;
 function placeLocator(vertex) {
-  const middle = vertex >= 0 ? vertexShapes[vertex] : null;
-  locator.classList.toggle("shown", Boolean(middle));
-  if (!middle) return;
+  const shape = vertex >= 0 ? outlines[vertex]?.[0] : null;
+  locator.classList.toggle("shown", Boolean(shape));
+  if (!shape) return;
+  const middle = middleOf(shape);
   locator.setAttribute("cx", String(middle.x));
   locator.setAttribute("cy", String(middle.y));
-  const pixelsPerGroupUnit = pixelsPerUnit() * Math.abs(groupMatrix.a);
+  const pixelsPerGroupUnit = graphGroup.getScreenCTM()?.a || 1;
   locator.setAttribute("r", String(Math.max(middle.radius + 6, locatorLeastPixels / pixelsPerGroupUnit)));
   locator.style.strokeWidth = String(locatorStrokePixels / pixelsPerGroupUnit);
 }
@@ -196,14 +186,16 @@ function pictureAt(clientX, clientY) {
   point.y = clientY;
   return point.matrixTransform(svg.getScreenCTM().inverse());
 }
-const centreOf = (vertex) => vertexCentres[vertex] ?? null;
+function centreOf(vertex) {
+  const box = vertexNodes[vertex]?.getBoundingClientRect();
+  return box ? pictureAt(box.x + box.width / 2, box.y + box.height / 2) : null;
+}
 // Whether a vertex stands wholly inside the view, a margin clear of its edges.
 function isWellInView(vertex) {
-  const { x, y } = vertexCentres[vertex];
-  const { width, height } = viewSize();
-  const margin = Math.min(width, height) / 8 / pixelsPerUnit() + vertexReach[vertex];
-  const box = shownBox;
-  return x - margin >= box.x && x + margin <= box.x + box.width && y - margin >= box.y && y + margin <= box.y + box.height;
+  const node = vertexNodes[vertex].getBoundingClientRect();
+  const rect = view.getBoundingClientRect();
+  const margin = Math.min(rect.width, rect.height) / 8;
+  return node.left >= rect.left + margin && node.right <= rect.right - margin && node.top >= rect.top + margin && node.bottom <= rect.bottom - margin;
 }
 // Scales the view by `factor` about a point of the picture, which stays where it is.
 function zoomedBox(factor, about) {
@@ -377,17 +369,22 @@ function drawTranscript(line) {
     shownLine = line;
   }
 }
-// Called once the step's words are in place, which may move the panel's edges.
-function scrollToLine(item) {
+// Scrolls `panel` just enough that `item`, one of its lines, is wholly in view. Called once the
+// step's words are in place, which may move the panel's edges.
+function scrollIntoPanel(item, panel) {
   if (!item) {
-    linesList.scrollTop = 0;
+    panel.scrollTop = 0;
     return;
   }
   const top = item.offsetTop;
   const bottom = top + item.offsetHeight;
-  if (top < linesList.scrollTop) linesList.scrollTop = top;
-  else if (bottom > linesList.scrollTop + linesList.clientHeight) linesList.scrollTop = bottom - linesList.clientHeight;
+  if (top < panel.scrollTop) panel.scrollTop = top;
+  else if (bottom > panel.scrollTop + panel.clientHeight) panel.scrollTop = bottom - panel.clientHeight;
 }
+const codePanel = document.getElementById("code-panel");
+const scrollToLine = (item) => scrollIntoPanel(item, linesList);
+// The pseudo-code scrolls only at presentation size, where it may not fit its panel.
+const scrollToCode = () => scrollIntoPanel(codeLines.get(shownCode.line), codePanel);
 
 function drawCode(event) {
   const code = codeLinesOf(event);

@@ -497,6 +497,11 @@ function checkTextSizes(sizes, at) {
   const [id, times] = sizes;
   check(id >= legible.id && times >= legible.times && times >= legible.timesToId * id, `${at}: id drawn at ${id.toFixed(1)} px, d/f at ${times.toFixed(1)} px`);
 }
+// The smallest id and d/f drawn, for docs/replay-page.md.
+function reportSizes(what, sizes) {
+  const least = (i) => Math.min(...sizes.map((pair) => pair[i])).toFixed(1);
+  console.log(`${browserName}, ${what}: ids at least ${least(0)} px, d/f at least ${least(1)} px`);
+}
 const vertexStepsOf = (run) => levelsOf(run.moments).vertices.map((m, step) => [m, step]).filter(([m]) => m >= 0 && run.moments[m].current >= 0).map(([, step]) => step);
 const spread = (values, count) => [...new Set(Array.from({ length: count }, (_, i) => values[Math.floor((i * values.length) / count)]))];
 
@@ -507,15 +512,19 @@ async function checkLegibility(page, small, larger) {
     const shown = await open(page, `${run.url}#step=${Math.floor(levelsOf(run.moments).vertices.length / 2)}`);
     check(!shown.following && shown.allInView && !shown.overviewShown, `${run.name}: the default view is not the whole picture`);
     shown.textSizes.forEach((sizes, v) => checkTextSizes(sizes, `${run.name}, fitted, vertex ${v}`));
+    reportSizes(`${run.name}, whole picture`, shown.textSizes);
   }
   for (const run of larger) {
     await open(page, `${run.url}#step=1`);
+    const sampled = [];
     for (const step of spread(vertexStepsOf(run), 8)) {
       const shown = await goTo(page, `#step=${step + 1}&detail=vertices`);
       const at = `${run.name}, default view, step ${step + 1}`;
       check(shown.following && shown.overviewShown && shown.currentInView, `${at}: following ${shown.following}, overview ${shown.overviewShown}, current in view ${shown.currentInView}`);
       checkTextSizes(shown.textSizes[shown.current], at);
+      sampled.push(shown.textSizes[shown.current]);
     }
+    reportSizes(`${run.name}, the current vertex followed`, sampled);
     await page.click("#fit");
     let shown = await press(page, "ArrowRight");
     check(!shown.following && shown.allInView && !shown.overviewShown, `${run.name}: after Fit and a step, the picture is not shown whole`);
