@@ -16,10 +16,10 @@
 //
 // The file, in order:
 //   namespace machinery   how much memory the process can still be given (machine, cgroups,
-//                         address-space limit), pages mapped straight from the kernel, the
-//                         standard output buffer, the line builder and the standard descriptors'
+//                         address-space limits), pages mapped straight from the kernel, the
+//                         standard input and output buffers, the line builder and the standard descriptors'
 //                         reservation, and prefetching. A first read may skip it: the program's
-//                         own parts use it through the seven names listed after it.
+//                         own parts use it through the eight names listed after it.
 //   The graph             Node, the CellArena its cells are carved from, Graph (the lists, their
 //                         rules, the printout, the reversal), and the CellCursor the reversal
 //                         walks the cells with.
@@ -356,16 +356,30 @@ std::size_t cgroupRoom() {
     return room;
 }
 
-// RLIMIT_AS less the address space this process already holds.
-std::size_t addressSpaceRoom() {
+// A limit of the process, and the bytes it counts as held against it.
+struct HeldUnderLimit {
+    int resource;
+    std::size_t held;
+};
+
+// What a limit leaves beyond what it counts as held.
+std::size_t roomUnder(HeldUnderLimit counted) {
     rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (getrlimit(counted.resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return unlimitedBytes;
+    return counted.held >= limit.rlim_cur ? 0 : limit.rlim_cur - counted.held;
+}
+
+// The lower of what the two address-space limits leave: RLIMIT_AS (ulimit -v) beyond all the
+// address space this process holds, and RLIMIT_DATA (ulimit -d), which Linux sets against its
+// private writable mappings, the pages mapped for the graph among them, beyond its data.
+std::size_t addressSpaceRoom() {
+    // statm: size, resident, shared, text, lib, data (with the stack), in pages.
     std::istringstream statm(readWholeFile("/proc/self/statm"));
-    std::size_t pages = 0;
-    statm >> pages;
-    const std::size_t held = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return held >= limit.rlim_cur ? 0 : limit.rlim_cur - held;
+    std::size_t size = 0, resident = 0, shared = 0, text = 0, lib = 0, data = 0;
+    statm >> size >> resident >> shared >> text >> lib >> data;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return std::min(roomUnder({RLIMIT_AS, size * page}), roomUnder({RLIMIT_DATA, data * page}));
 }
 
 // Refuses, as the allocation itself would, memory that the process cannot be given. Linux
@@ -428,7 +442,47 @@ private:
     T* entries;
 };
 
-// ---- Standard output
+// ---- Standard input and output
+
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), through any signal; false if it
+// cannot be waited on. A descriptor that another process shares and made non-blocking answers a
+// read or a write with "try again" where it would otherwise wait, and the program waits here
+// instead (scc-draw's reading and writing wait the same way).
+bool waitUntilReady(int fd, short events) {
+    pollfd stream{fd, events, 0};
+    int ready = 0;
+    while ((ready = poll(&stream, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return ready == 1;
+}
+
+// Standard input's buffer under std::cin: read(2) in blocks, retrying what a signal interrupted
+// and waiting out a descriptor left non-blocking, so that a pause in a pipe or at a terminal is
+// never taken for the end of the input. A read that fails, or finds nothing more, is the end.
+class StandardInputBuffer : public std::streambuf {
+public:
+    StandardInputBuffer() = default;
+    StandardInputBuffer(const StandardInputBuffer&) = delete;
+    StandardInputBuffer& operator=(const StandardInputBuffer&) = delete;
+
+protected:
+    int_type underflow() override {
+        for (;;) {
+            const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got > 0) {
+                setg(buffer, buffer, buffer + got);
+                return traits_type::to_int_type(*gptr());
+            }
+            const bool isPause = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            if ((got < 0 && errno == EINTR) || (isPause && waitUntilReady(STDIN_FILENO, POLLIN)))
+                continue;
+            return traits_type::eof();
+        }
+    }
+
+private:
+    char buffer[1 << 16];
+};
 
 // Standard output's buffer under std::cout: what is written collects here and leaves in one
 // write(2) whenever the stream is flushed, which every ended line and every read does. A write
@@ -475,14 +529,14 @@ private:
 
     // Retries what a signal interrupted and what a pipe took only in part, and waits out a
     // standard output that another process made non-blocking (a pipe it shares) until it takes
-    // more.
+    // more. scc-draw's writeAll does the same.
     bool writeAll(const char* text, std::size_t size) {
         while (size > 0) {
             const ssize_t written = write(STDOUT_FILENO, text, size);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!waitUntilWritable())
+                if (!waitUntilReady(STDOUT_FILENO, POLLOUT))
                     return fail(errno);
                 continue;
             }
@@ -497,14 +551,6 @@ private:
     bool fail(int error) {
         failedWith = error;
         return false;
-    }
-
-    static bool waitUntilWritable() {
-        pollfd output{STDOUT_FILENO, POLLOUT, 0};
-        int ready = 0;
-        while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {
-        }
-        return ready == 1;
     }
 
     char buffer[1 << 16];
@@ -622,6 +668,7 @@ using machinery::ensureRoomFor;
 using machinery::Line;
 using machinery::MappedPages;
 using machinery::reserveStandardDescriptors;
+using machinery::StandardInputBuffer;
 using machinery::StandardOutputBuffer;
 using machinery::ZeroPages;
 
@@ -1303,9 +1350,12 @@ int runReportingFailures() {
 int main() {
     reserveStandardDescriptors();
     std::ios::sync_with_stdio(false);
+    StandardInputBuffer standardInput;
     StandardOutputBuffer standardOutput;
-    std::streambuf* const ownBuffer = std::cout.rdbuf(&standardOutput);
+    std::streambuf* const ownInput = std::cin.rdbuf(&standardInput);
+    std::streambuf* const ownOutput = std::cout.rdbuf(&standardOutput);
     const int status = runReportingFailures();
-    std::cout.rdbuf(ownBuffer);
+    std::cout.rdbuf(ownOutput);
+    std::cin.rdbuf(ownInput);
     return status;
 }

@@ -374,41 +374,46 @@ TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
     }
 }
 
-TEST(MemoryRoom, LeavesWhatTheAddressSpaceLimitAllowsBeyondWhatIsHeldToTheByte) {
+// Each address-space limit alone: ulimit -v against all the address space held, ulimit -d
+// against the data.
+TEST(MemoryRoom, LeavesWhatEachAddressSpaceLimitAllowsBeyondWhatIsHeldToTheByte) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds terabytes of address space for its shadow memory";
 #endif
-    // In a child, so that the limit binds nothing else; the child reports through its status.
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlim_t limit = rlim_t{512} << 20;
-        const rlimit set{limit, limit};
-        if (setrlimit(RLIMIT_AS, &set) != 0)
-            _exit(2);
-        const std::size_t room = addressSpaceRoom();
-        if (room == 0 || room >= limit)
-            _exit(3);
-        try {
-            ensureRoomFor(limit);
-            _exit(4);
-        } catch (const std::bad_alloc&) {
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        SCOPED_TRACE(resource == RLIMIT_AS ? "RLIMIT_AS" : "RLIMIT_DATA");
+        // In a child, so that the limit binds nothing else; the child reports through its status.
+        const pid_t child = fork();
+        if (child == 0) {
+            const rlim_t limit = rlim_t{512} << 20;
+            const rlimit set{limit, limit};
+            if (setrlimit(resource, &set) != 0)
+                _exit(2);
+            const std::size_t room = addressSpaceRoom();
+            if (room == 0 || room >= limit)
+                _exit(3);
+            try {
+                ensureRoomFor(limit);
+                _exit(4);
+            } catch (const std::bad_alloc&) {
+            }
+            ensureRoomFor(room / 2);
+            // A need equal to the room, to the byte, is given, and a byte more refused; the
+            // reading of the limits has settled the heap by now, so that what is held stays.
+            const std::size_t exactly = addressSpaceRoom();
+            ensureRoomFor(exactly);
+            try {
+                ensureRoomFor(exactly + 1);
+                _exit(5);
+            } catch (const std::bad_alloc&) {
+            }
+            _exit(0);
         }
-        ensureRoomFor(room / 2);
-        // A need equal to the room, to the byte, is given, and a byte more refused; the reading
-        // of the limits has settled the heap by now, so that what is held stays as it is.
-        const std::size_t exactly = addressSpaceRoom();
-        ensureRoomFor(exactly);
-        try {
-            ensureRoomFor(exactly + 1);
-            _exit(5);
-        } catch (const std::bad_alloc&) {
-        }
-        _exit(0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A graph whose analysis does not fit is refused by the check before the reversal, not by an

@@ -1,11 +1,17 @@
 // Inputs nobody types but people pipe in: cut-off files, enormous lines, enormous numbers.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "whole_run.h"
 
@@ -69,6 +75,36 @@ TEST(LongNumber, OfAMillionDigitsIsOutOfRangeAndCostsOneRetryMessage) {
     const ProgramRun run = runProgram(input);
     EXPECT_EQ(run.output, readCase("garbage_after_bad_value.out"));
     EXPECT_EQ(run.exitStatus, 0);
+}
+
+// A parent that shares its pipe may have made it non-blocking: a read then answers "try again"
+// whenever the writer pauses, here for a second after the node count and the first pair. The
+// program waits for the rest rather than take the pause for the end of the input, which would
+// report three components where the whole input makes one.
+TEST(NonBlockingInput, APauseInThePipeIsNotTheEndOfTheInput) {
+    const std::string first = "3\n0 1\n";
+    const std::string rest = "1 2\n2 0\n-1 -1\n";
+    const std::string expected = runProgram(first + rest).output;
+    ASSERT_NE(expected.find("This graph has 1 separate components"), std::string::npos);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    TemporaryFile output;
+    const OpenFile out(output.name(), O_WRONLY | O_TRUNC);
+    const pid_t child = launch({SCC_PROGRAM}, {ends[0], out.fd()}, [] { alarm(30); });
+    close(ends[0]);
+    // A program that took the pause for the end has gone when the rest comes: the write fails
+    // rather than end the test.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(write(ends[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(write(ends[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    close(ends[1]);
+    std::signal(SIGPIPE, previous);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(output.name()), expected);
 }
 
 }  // namespace
