@@ -8,6 +8,7 @@
 // standard error and exit status 1, and leaves the output as it was.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -209,11 +210,13 @@ public:
     InputBuffer& operator=(const InputBuffer&) = delete;
 
 protected:
+    // A pause on a descriptor left non-blocking is waited out, never taken for the end.
     int_type underflow() override {
         ssize_t size = 0;
         do
             size = read(fd, buffer, sizeof buffer);
-        while (size < 0 && errno == EINTR);
+        while ((size < 0 && errno == EINTR) ||
+               (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(fd, POLLIN)));
         if (size < 0)
             throw Failure("cannot read " + name + ": " + std::strerror(errno));
         if (size == 0)

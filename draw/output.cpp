@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,13 +141,25 @@ private:
     int descriptor = -1;
 };
 
+bool waitUntilReady(int fd, short events) {
+    pollfd stream{fd, events, 0};
+    int ready = 0;
+    while ((ready = poll(&stream, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return ready == 1;
+}
+
 namespace {
 
-// Writes all of `bytes` to `fd`, through interruptions and partial writes.
+// Writes all of `bytes` to `fd`, through interruptions and partial writes, and waits out a
+// descriptor that another process left non-blocking until it takes more; scc's writeAll does
+// the same.
 void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(fd, POLLOUT))
             continue;
         if (written < 0)
             failWith(errno);

@@ -50,3 +50,8 @@ private:
 
 // Writes `bytes` to standard output in full.
 void writeToStandardOutput(std::string_view bytes);
+
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), through any signal; false if it
+// cannot be waited on. A descriptor that another process shares and made non-blocking answers a
+// read or a write with "try again" where it would otherwise wait, and the program waits here.
+bool waitUntilReady(int fd, short events);

@@ -3,9 +3,12 @@
 // nothing is left beside it. And signals in the middle of a long layout, a name as long as a
 // folder takes, and closed standard streams.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -304,6 +307,51 @@ TEST(OutputTarget, ClosedStandardStreamsTakeNoFilesPlace) {
     const DrawRun dot = runDraw({}, caseOutput("worked_run"), closedOutput);
     EXPECT_EQ(dot.exitStatus, 1);
     EXPECT_EQ(dot.errors, "scc-draw: cannot write to standard output: Bad file descriptor\n");
+}
+
+// A parent that shares its pipes may have made them non-blocking: standard input fed in two
+// parts a second apart, and standard output a pipe of one page read slowly, so that reads and
+// writes meet "try again" and must wait. The page that arrives is the one a run on files writes.
+TEST(StandardStreams, NonBlockingPipesAreWaitedOnAndLoseNothing) {
+    const std::string transcript = caseOutput("worked_run");
+    const std::string expected = runDraw({"--steps"}, transcript).output;
+    ASSERT_GT(expected.size(), 16384u);
+    int input[2];
+    int output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    fcntl(input[0], F_SETFL, fcntl(input[0], F_GETFL) | O_NONBLOCK);
+    fcntl(output[1], F_SETPIPE_SZ, 4096);
+    fcntl(output[1], F_SETFL, fcntl(output[1], F_GETFL) | O_NONBLOCK);
+    const pid_t child = launch({SCC_DRAW, "--steps"}, {input[0], output[1]}, [] { alarm(60); });
+    close(input[0]);
+    close(output[1]);
+    // A program that took the pause for the end has gone when the rest comes: the write fails
+    // rather than end the test.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::thread feeder([&] {
+        const std::size_t half = transcript.size() / 2;
+        const bool first = write(input[1], transcript.data(), half) == static_cast<ssize_t>(half);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const bool rest = first && write(input[1], transcript.data() + half, transcript.size() - half) ==
+                                       static_cast<ssize_t>(transcript.size() - half);
+        EXPECT_TRUE(rest);
+        close(input[1]);
+    });
+    std::string received;
+    char buffer[1000];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<std::size_t>(n));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    feeder.join();
+    close(output[0]);
+    std::signal(SIGPIPE, previous);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the page differs";
 }
 
 }  // namespace
