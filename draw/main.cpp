@@ -179,20 +179,83 @@ bool isHarmlessLink(const std::string& link) {
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
-// Graphviz copies some values into an SVG as they stand (fontname, for one), so that in SVG and
-// on the page a value could carry markup of its own, or a link run a script.
-void refuseMarkupIn(const std::vector<UserAttribute>& attributes, Format format) {
-    if (!infoOf(format).isMarkup)
+// The length of the UTF-8 sequence that `lead` begins, and the range its second byte must lie
+// in, which leaves out overlong forms, surrogates and code points past U+10FFFF; length 0 for a
+// byte that begins none.
+struct Utf8Lead {
+    std::size_t length;
+    int lowestSecond;
+    int highestSecond;
+};
+Utf8Lead utf8Lead(unsigned char lead) {
+    if (lead < 0x80)
+        return {1, 0, 0};
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return {2, 0x80, 0xbf};
+    if (lead >= 0xe0 && lead <= 0xef)
+        return {3, lead == 0xe0 ? 0xa0 : 0x80, lead == 0xed ? 0x9f : 0xbf};
+    if (lead >= 0xf0 && lead <= 0xf4)
+        return {4, lead == 0xf0 ? 0x90 : 0x80, lead == 0xf4 ? 0x8f : 0xbf};
+    return {0, 0, 0};
+}
+
+// Whether `text` is UTF-8 without control characters: what an XML body can hold as it stands.
+bool isPrintableUtf8(const std::string& text) {
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Lead lead = utf8Lead(byteAt(i));
+        const bool isControl = byteAt(i) < 0x20 || byteAt(i) == 0x7f;
+        if (lead.length == 0 || i + lead.length > text.size() || isControl)
+            return false;
+        const int second = lead.length > 1 ? byteAt(i + 1) : 0;
+        if (lead.length > 1 && (second < lead.lowestSecond || second > lead.highestSecond))
+            return false;
+        for (std::size_t k = 2; k < lead.length; ++k)
+            if ((byteAt(i + k) & 0xc0) != 0x80)
+                return false;
+        i += lead.length;
+    }
+    return true;
+}
+
+// The attributes whose files or addresses a picture in SVG, or the page, would read or fetch
+// when it is opened, so that it would no longer stand alone.
+bool isOutsideReference(const std::string& name) {
+    return name == "image" || name == "shapefile" || name == "imagepath" || name == "stylesheet";
+}
+
+// What Graphviz would make of a user's value in a picture that a browser or a PDF reader opens:
+// markup of its own where it copies a value as it stands (fontname, for one), a link that runs a
+// script, a reference to a file outside the picture. A link is checked as typed, and so may
+// hold none of Graphviz's escapes (\N, \L and the rest), which it expands after the check.
+void refuseUnsafeValuesIn(const std::vector<UserAttribute>& attributes, Format format) {
+    const bool isMarkup = infoOf(format).isMarkup;
+    if (!isMarkup && format != Format::pdf)
         return;
+    const std::string where = isMarkup ? " in SVG or the page" : " in PDF";
     for (const UserAttribute& attribute : attributes) {
+        if (isLink(attribute.name) && attribute.value.find('\\') != std::string::npos)
+            throw Failure(optionOf(attribute) + " cannot hold a Graphviz escape such as \\N or " +
+                          "\\L" + where + ", where it would expand into an unchecked link");
+        if (isLink(attribute.name) && !isHarmlessLink(attribute.value))
+            throw Failure(optionOf(attribute) +
+                          " must be an http, https or mailto address or a relative path" + where);
+        if (!isMarkup)
+            continue;
         if (attribute.value.find_first_of("<>\"&") != std::string::npos)
             throw Failure(optionOf(attribute) +
                           " cannot hold <, >, \" or & in SVG or the page, whose "
                           "markup would take it for its own");
-        if (isLink(attribute.name) && !isHarmlessLink(attribute.value))
+        if (!isPrintableUtf8(attribute.value))
             throw Failure(optionOf(attribute) +
-                          " must be an http, https or mailto address or a relative "
-                          "path in SVG or the page");
+                          " cannot hold control characters or bytes that are not UTF-8 in SVG or "
+                          "the page, which would not be well-formed");
+        if (isOutsideReference(attribute.name))
+            throw Failure(optionOf(attribute) +
+                          " would make the picture read a file from outside it in SVG or the page");
+        if (attribute.name == "id" && format == Format::html)
+            throw Failure(optionOf(attribute) +
+                          " cannot be set on the page, whose script finds its own parts by id");
     }
 }
 
@@ -215,8 +278,8 @@ protected:
         ssize_t size = 0;
         do
             size = read(fd, buffer, sizeof buffer);
-        while ((size < 0 && errno == EINTR) ||
-               (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(fd, POLLIN)));
+        while (size < 0 && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+                                               waitUntilReady(fd, POLLIN))));
         if (size < 0)
             throw Failure("cannot read " + name + ": " + std::strerror(errno));
         if (size == 0)
@@ -281,7 +344,7 @@ int run(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     const Format format = chosenFormat(options);
-    refuseMarkupIn(options.attributes, format);
+    refuseUnsafeValuesIn(options.attributes, format);
     if (format == Format::html && options.drawMap)
         throw Failure("the steps are replayed on the graph, not on the map of components");
     if (options.drawSteps && format != Format::html)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -318,6 +319,10 @@ private:
             if (from < 0 || to < 0)
                 fail("a pair holding a negative value ends the entry of pairs, and scc refuses "
                      "none");
+            constexpr long long largestValue = std::numeric_limits<int>::max();
+            if (from > largestValue || to > largestValue)
+                fail("scc reads no value past " + std::to_string(largestValue) +
+                     " into a pair: it answers one with its retry message");
             if (isInRange(from) && isInRange(to))
                 fail("vertices " + std::to_string(from) + " and " + std::to_string(to) +
                      " are within 0 to " + std::to_string(highestId()) +

@@ -161,6 +161,9 @@ TEST(BadInput, GetsOneLineNamingTheProblemAndLeavesNoPicture) {
         {"a pair within the graph refused as out of bounds",
          editedCase("refused_pairs", [](auto& lines) { lines[4].replace(lines[4].find("7, 7"), 4, "1, 2"); }),
          "line 5: vertices 1 and 2 are within 0 to 4, which scc does not refuse as out of bounds"},
+        {"a value refused as out of bounds past the range scc reads",
+         editedCase("refused_pairs", [](auto& lines) { lines[4].replace(lines[4].find("7, 7"), 4, "3000000000, 1"); }),
+         "line 5: scc reads no value past 2147483647 into a pair: it answers one with its retry message"},
         {"a self-loop refused outside the graph",
          editedCase("refused_pairs", [](auto& lines) { lines[13].replace(lines[13].find("2, 2"), 4, "5, 5"); }),
          "line 14: expected \"AddEdge: edge 5, 5is out of bounds 0, 4. Abort.\": scc refuses a vertex outside "
@@ -268,6 +271,33 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
          "-EheadURL must be an http, https or mailto address or a relative path in SVG or the page"},
         {{"-T", "svg", "-Nhref= javascript:alert(1)"},
          "-Nhref must be an http, https or mailto address or a relative path in SVG or the page"},
+        // Graphviz expands its escapes after the check: \L is the label, here a script's link.
+        {{"-T", "svg", "-Nlabel=javascript:alert(1)", "-NURL=\\L"},
+         "-NURL cannot hold a Graphviz escape such as \\N or \\L in SVG or the page, where it would "
+         "expand into an unchecked link"},
+        {{"--steps", "-ElabelURL=x\\E"},
+         "-ElabelURL cannot hold a Graphviz escape such as \\N or \\L in SVG or the page, where it "
+         "would expand into an unchecked link"},
+        {{"-T", "pdf", "-GURL=\\G"},
+         "-GURL cannot hold a Graphviz escape such as \\N or \\L in PDF, where it would expand into "
+         "an unchecked link"},
+        {{"-T", "pdf", "-Nhref=javascript:alert(1)"},
+         "-Nhref must be an http, https or mailto address or a relative path in PDF"},
+        // Nothing the picture would read or fetch from outside itself once opened.
+        {{"-T", "svg", "-Gstylesheet=http://host/s.css"},
+         "-Gstylesheet would make the picture read a file from outside it in SVG or the page"},
+        {{"--steps", "-Nimage=http:/host/x.png"},
+         "-Nimage would make the picture read a file from outside it in SVG or the page"},
+        {{"-T", "svg", "-Nshapefile=/some/file.png"},
+         "-Nshapefile would make the picture read a file from outside it in SVG or the page"},
+        // Nothing that an XML body cannot hold, nor an id that the page's own parts have.
+        {{"-T", "svg", "-Nfontname=a\x01b"},
+         "-Nfontname cannot hold control characters or bytes that are not UTF-8 in SVG or the page, "
+         "which would not be well-formed"},
+        {{"--steps", "-Ntooltip=\xc0\xaf"},
+         "-Ntooltip cannot hold control characters or bytes that are not UTF-8 in SVG or the page, "
+         "which would not be well-formed"},
+        {{"--steps", "-Gid=run"}, "-Gid cannot be set on the page, whose script finds its own parts by id"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
@@ -611,6 +641,11 @@ TEST(Rendering, HarmlessLinksAndAnyValueInDotAreTaken) {
     }
     const DrawRun dot = runDraw({"-T", "dot", "-Nlabel=<b>R&D</b>"}, caseOutput("worked_run"));
     EXPECT_EQ(dot.exitStatus, 0) << dot.errors;
+    // Text past ASCII, and an id of the user's own in a picture, which no script of ours reads.
+    const DrawRun words =
+        runDraw({"-T", "svg", "-Ntooltip=\u00e9t\u00e9 \u65e5\u672c", "-Gid=run"}, caseOutput("worked_run"));
+    EXPECT_EQ(words.exitStatus, 0) << words.errors;
+    EXPECT_NE(words.output.find("\u00e9t\u00e9 \u65e5\u672c"), std::string::npos);
 }
 
 // The DOT of each fixture's run, against the DOT worked out by hand from its transcript.
