@@ -28,13 +28,6 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
-std::string list(const std::vector<int>& numbers) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-        out += (i > 0 ? "," : "") + std::to_string(numbers[i]);
-    return out + "]";
-}
-
 const char* nameOf(AnalysisEvent::Kind kind) {
     using Kind = AnalysisEvent::Kind;
     switch (kind) {
@@ -71,11 +64,10 @@ std::string eventData(const AnalysisEvent& event) {
 }
 
 // The run as the page's script takes it: the graph's edges, the analysis lines, and the events
-// of both passes, which the page's levels of detail choose their steps from.
+// of both passes, which the page's levels of detail choose their steps from; the page finds the
+// components as its replay of the second pass does.
 std::string runData(const RecordedRun& run) {
-    std::string data = "{\"vertexCount\":" + std::to_string(run.vertexCount) +
-                       ",\"componentCount\":" + std::to_string(run.componentCount) +
-                       ",\"componentOf\":" + list(run.componentOf) + ",\"edges\":[";
+    std::string data = "{\"vertexCount\":" + std::to_string(run.vertexCount) + ",\"edges\":[";
     const std::vector<std::pair<int, int>> edges = edgesOf(run);
     for (std::size_t i = 0; i < edges.size(); ++i)
         data += (i > 0 ? ",[" : "[") + std::to_string(edges[i].first) + "," +

@@ -215,7 +215,7 @@ function explain(state, event, skipped) {
     case "finish": {
       if (event.pass === 1) return `${v}'s list is done: ${v} finishes at ${state.f[v]}: pushed, ${ordinal(state.counts[count.stacked])} on the stack.`;
       if (!event.endsSearch) return `${v}'s list is done.`;
-      const members = run.componentOf.map((c, u) => (c === event.component ? u : -1)).filter((u) => u >= 0);
+      const members = Array.from(state.joined.keys()).filter((u) => state.joined[u] === event.component);
       return words(`The search from ${event.root} is over: component ${event.component} is complete, with ${members.join(", ")}.`);
     }
     case "secondPass": return "The second pass clears the first pass's marks and pops vertices from the stack, searching the graph as entered from each one not yet reached.";
