@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "contained.h"
 #include "output.h"
 #include "picture.h"
 #include "render.h"
@@ -32,14 +35,17 @@ namespace {
 
 std::string usage() {
     return "usage: scc-draw [--map | --steps] [--no-key] [-T FORMAT] [-o FILE] [-Gname=value]...\n"
-           "                [TRANSCRIPT]\n"
+           "                [--layout-seconds N] [TRANSCRIPT]\n"
            "Draws a run of scc from its transcript (its whole standard output), read from\n"
            "TRANSCRIPT or from standard input.\n"
            "  --map          draw the map of components instead of the graph\n"
            "  --steps        write a page that replays both passes on the graph (as -T html)\n"
            "  --no-key       leave out the key that says what the picture's marks mean\n"
            "  -T FORMAT      " + formatNames() + "; by default the ending of FILE, or dot\n"
-           "  -o FILE        write to FILE instead of standard output\n"
+           "  -o FILE        write to FILE instead of standard output (- for standard output)\n"
+           "  --layout-seconds N\n"
+           "                 give the layout N seconds at the most (60, or 300 for one\n"
+           "                 predicted slow)\n"
            "  -Gname=value   a graph attribute, as dot(1) takes it; -N for nodes, -E for edges\n"
            "  -h, --help     print this and exit\n"
            "  --version      print the version and exit\n";
@@ -59,6 +65,7 @@ struct Options {
     std::optional<std::string> outputPath;
     std::optional<std::string> inputPath;
     std::vector<UserAttribute> attributes;
+    std::optional<int> layoutSeconds;
     bool showUsage = false;
     bool showVersion = false;
 };
@@ -101,6 +108,17 @@ std::optional<std::string> standardOutputOr(const std::string& path) {
     return path == "-" ? std::nullopt : std::optional<std::string>(path);
 }
 
+// A number of seconds as --layout-seconds takes it: a whole number from 1 to a day.
+int positiveSeconds(const std::string& text) {
+    constexpr int day = 24 * 60 * 60;
+    int seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > day)
+        throw Failure("--layout-seconds takes a whole number of seconds from 1 to " +
+                      std::to_string(day) + ", not " + text);
+    return seconds;
+}
+
 Options parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -122,6 +140,10 @@ Options parseOptions(int argc, char** argv) {
             options.drawSteps = true;
         else if (argument == "--no-key")
             options.withKey = false;
+        else if (argument == "--layout-seconds" && i + 1 < argc)
+            options.layoutSeconds = positiveSeconds(argv[++i]);
+        else if (argument == "--layout-seconds")
+            throw Failure("option --layout-seconds needs a value");
         else if (argument.compare(0, 2, "-T") == 0)
             options.formatName = valueOf("-T");
         else if (argument.compare(0, 2, "-o") == 0)
@@ -311,9 +333,11 @@ RecordedRun readInput(const std::optional<std::string>& path) {
 
 // Says before a long layout starts that it will take a while, and refuses one that would not end
 // within minutes, or within the machine's memory.
-void announceLayout(Agraph_t* picture, const Options& options, Format format) {
+// Says, before a layout that will take a while, that it will; refuses one too large to try.
+// Returns what the layout is predicted to cost.
+LayoutEffort announceLayout(Agraph_t* picture, const Options& options, Format format) {
     if (format == Format::dot)
-        return;
+        return LayoutEffort::quick;
     const LayoutSize size = layoutSizeOf(picture);
     std::string what = std::to_string(size.boxes) + " boxes and " +
                        std::to_string(size.nodesAndEdges) + " nodes and edges";
@@ -331,6 +355,36 @@ void announceLayout(Agraph_t* picture, const Options& options, Format format) {
     case LayoutEffort::quick:
         break;
     }
+    return effortOf(size);
+}
+
+// The longest a layout may take before it is given up: far past what the prediction expects of
+// it (a quick one takes seconds, any within the bounds under a minute), unless the user says.
+std::chrono::seconds layoutDeadline(LayoutEffort effort, const Options& options) {
+    constexpr int quickLayoutSeconds = 60;
+    constexpr int slowLayoutSeconds = 300;
+    const int otherwise = effort == LayoutEffort::slow ? slowLayoutSeconds : quickLayoutSeconds;
+    return std::chrono::seconds(options.layoutSeconds.value_or(otherwise));
+}
+
+// The picture in `format`, laid out and rendered by Graphviz in a child process, which says
+// Graphviz's warnings itself; DOT, which needs no layout, here.
+std::string rendered(Agraph_t* picture, Format format, const Options& options,
+                     LayoutEffort effort) {
+    const auto render = [&] {
+        std::vector<std::string> notices;
+        std::string bytes = ::render(picture, format, options.attributes, notices);
+        for (const std::string& notice : notices)
+            std::cerr << "scc-draw: " << notice << '\n';
+        return bytes;
+    };
+    if (format == Format::dot)
+        return render();
+    const std::chrono::seconds deadline = layoutDeadline(effort, options);
+    const std::string instead = options.drawMap ? "" : "; --map draws the components instead";
+    return renderInChild(render, deadline,
+                         "the layout took more than " + std::to_string(deadline.count()) + " s" +
+                             instead);
 }
 
 int run(int argc, char** argv) {
@@ -360,13 +414,10 @@ int run(int argc, char** argv) {
     const GraphPointer picture = options.drawMap ? mapOfComponents(model)
                                  : isPage        ? pictureForSteps(model)
                                                  : pictureOfGraph(model, options.withKey);
-    announceLayout(picture.get(), options, format);
-    std::vector<std::string> notices;
-    const std::string rendered =
-        render(picture.get(), isPage ? Format::svg : format, options.attributes, notices);
-    const std::string bytes = isPage ? stepsPage(model, rendered) : rendered;
-    for (const std::string& notice : notices)
-        std::cerr << "scc-draw: " << notice << '\n';
+    const LayoutEffort effort = announceLayout(picture.get(), options, format);
+    const std::string drawn =
+        rendered(picture.get(), isPage ? Format::svg : format, options, effort);
+    const std::string bytes = isPage ? stepsPage(model, drawn) : drawn;
     if (output)
         output->write(bytes);
     else

@@ -51,6 +51,14 @@ extern "C" void removeTemporaryAndEnd(int signal) {
     std::raise(signal);
 }
 
+}  // namespace
+
+void forgetTheTemporary() {
+    hasTemporary = 0;
+}
+
+namespace {
+
 // Removes the temporary on every removal signal, except one the caller ignores (as nohup makes
 // SIGHUP ignored), which stays ignored.
 void removeTemporaryOnSignals() {
@@ -149,11 +157,6 @@ bool waitUntilReady(int fd, short events) {
     return ready == 1;
 }
 
-namespace {
-
-// Writes all of `bytes` to `fd`, through interruptions and partial writes, and waits out a
-// descriptor that another process left non-blocking until it takes more; scc's writeAll does
-// the same.
 void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -166,6 +169,8 @@ void writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
+
+namespace {
 
 // The name that a chain of symbolic links ends at, for a chain whose end does not exist yet.
 std::string endOfLinks(std::string path) {

@@ -51,6 +51,15 @@ private:
 // Writes `bytes` to standard output in full.
 void writeToStandardOutput(std::string_view bytes);
 
+// For a child process, which has no temporary of its own: a signal then ends it as it would by
+// default, and leaves the parent's temporary to the parent.
+void forgetTheTemporary();
+
+// Writes all of `bytes` to `fd`, through interruptions and partial writes, and waits out a
+// descriptor that another process left non-blocking until it takes more; scc's writeAll does
+// the same. A write that fails throws std::system_error with its errno.
+void writeAll(int fd, std::string_view bytes);
+
 // Waits until `fd` is ready for `events` (POLLIN, POLLOUT), through any signal; false if it
 // cannot be waited on. A descriptor that another process shares and made non-blocking answers a
 // read or a write with "try again" where it would otherwise wait, and the program waits here.

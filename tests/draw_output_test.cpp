@@ -277,6 +277,42 @@ TEST(OutputTarget, ASignalTheCallerIgnoresStaysIgnored) {
     EXPECT_EQ(readFile(layout.folder.file("run.svg")).compare(0, svgStart.size(), svgStart), 0);
 }
 
+// Graphviz lays out and renders in a child: its crash (an edge's minimum length that this
+// Graphviz takes past its arrays) and a layout past its deadline (the 900 boxes take seconds)
+// are each one line and status 1, with the older picture as it was and nothing beside it.
+TEST(OutputTarget, GraphvizsCrashAndALayoutPastItsTimeLeaveTheOlderPicture) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reports the child's crash itself, in lines of its own";
+#endif
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string transcript;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"a crash", {"-Eminlen=100000"}, caseOutput("worked_run"),
+         "Graphviz crashed while laying out the picture (signal 11); nothing written"},
+        {"past the deadline", {"--layout-seconds", "1"}, runProgram("900\n-1 -1\n").output,
+         "the layout took more than 1 s; --map draws the components instead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        std::ofstream(folder.file("run.svg")) << older;
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", folder.file("run.svg")});
+        const auto start = std::chrono::steady_clock::now();
+        const DrawRun run = runDraw(arguments, c.transcript);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_EQ(run.exitStatus, 1);
+        const std::string lastLine = run.errors.substr(run.errors.rfind('\n', run.errors.size() - 2) + 1);
+        EXPECT_EQ(lastLine, "scc-draw: " + c.problem + "\n") << run.errors;
+        EXPECT_EQ(readFile(folder.file("run.svg")), older);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.svg"});
+    }
+}
+
 // A name as long as a folder takes: the temporary beside it must fit too.
 TEST(OutputTarget, TheLongestNameAFolderTakesIsWritten) {
     TemporaryFolder folder;
