@@ -45,12 +45,21 @@ function followCurrent() {
   const isAtScale = Math.abs(pixelsPerUnit() - followScale) <= followScale * 1e-6;
   if (!isAtScale || !isWellInView(vertex)) showBox(boxAt(centreOf(vertex), followScale));
 }
+// The current vertex's ring, and its dot on the overview, where the view now has them.
+function markCurrent() {
+  placeLocator(currentVertex());
+  markOnOverview(currentVertex());
+}
+// Shows a box of the picture by the reader's hand.
+function moveView(box) {
+  showBox(box);
+  markCurrent();
+}
 function zoomBy(factor, about) {
   showBox(zoomedBox(factor, about));
   if (following) followScale = pixelsPerUnit();
   followCurrent();
-  placeLocator(currentVertex());
-  markOnOverview(currentVertex());
+  moveView(shownBox);
 }
 function zoomAboutCurrent(factor) {
   const vertex = currentVertex();
@@ -58,9 +67,7 @@ function zoomAboutCurrent(factor) {
 }
 function fit() {
   setFollowing(false);
-  showBox(fittedBox());
-  placeLocator(currentVertex());
-  markOnOverview(currentVertex());
+  moveView(fittedBox());
 }
 function toggleFollowing() {
   if (following) return setFollowing(false);
@@ -71,9 +78,7 @@ function toggleFollowing() {
 }
 function panTo(centre) {
   setFollowing(false);
-  showBox(boxAt(centre, pixelsPerUnit()));
-  placeLocator(currentVertex());
-  markOnOverview(currentVertex());
+  moveView(boxAt(centre, pixelsPerUnit()));
 }
 
 // ---- Drawing the step shown ----
@@ -134,8 +139,7 @@ function draw() {
   if (settings.large) scrollToCode();
   writeAddress();
   followCurrent();
-  placeLocator(currentVertex());
-  markOnOverview(currentVertex());
+  markCurrent();
 }
 
 function go(step, earned = { text: "", look: "" }) {
@@ -147,14 +151,27 @@ function go(step, earned = { text: "", look: "" }) {
 }
 
 // Another level keeps the moment: the step of that level that takes the current event.
+function showLevel(name) {
+  settings.level = name;
+  document.body.dataset.detail = name;
+  for (const button of document.querySelectorAll("button.detail")) button.setAttribute("aria-pressed", String(button.dataset.detail === name));
+  markScrubber();
+}
 function chooseLevel(name) {
   const moment = momentOf(current);
-  settings.level = name;
-  for (const button of document.querySelectorAll("button.detail")) button.setAttribute("aria-pressed", String(button.dataset.detail === name));
-  document.body.dataset.detail = name;
-  markScrubber();
+  showLevel(name);
   const step = stepsShown().findIndex((m) => m >= moment);
   go(step < 0 ? lastStep() : step);
+}
+
+// The controls and the page's look as the settings have them: asking, the text size, the speed.
+function showSettings() {
+  const speed = speeds[settings.speed];
+  document.body.classList.toggle("large-text", settings.large);
+  document.getElementById("ask").setAttribute("aria-pressed", String(settings.ask));
+  document.getElementById("large-text").setAttribute("aria-pressed", String(settings.large));
+  document.getElementById("speed").value = String(settings.speed);
+  document.getElementById("speed-shown").textContent = `${speed} step${speed === 1 ? "" : "s"}/s`;
 }
 
 // ---- Asking first ----
@@ -185,7 +202,7 @@ function reveal() {
 }
 function setAsking(on) {
   settings.ask = on;
-  document.getElementById("ask").setAttribute("aria-pressed", String(on));
+  showSettings();
   go(current);
 }
 
@@ -206,14 +223,9 @@ function togglePlay() {
   if (current === lastStep()) go(0);
   play();
 }
-function showSpeed() {
-  const speed = speeds[settings.speed];
-  document.getElementById("speed").value = String(settings.speed);
-  document.getElementById("speed-shown").textContent = `${speed} step${speed === 1 ? "" : "s"}/s`;
-}
 function setSpeed(index) {
   settings.speed = index;
-  showSpeed();
+  showSettings();
   if (player) play();
   writeAddress();
 }
@@ -222,8 +234,7 @@ function setSpeed(index) {
 
 function setLargeText(on) {
   settings.large = on;
-  document.body.classList.toggle("large-text", on);
-  document.getElementById("large-text").setAttribute("aria-pressed", String(on));
+  showSettings();
   defaultView();
   draw();
 }
@@ -262,14 +273,9 @@ let hasOpened = false;
 function goAsked() {
   const wanted = asked();
   const isNewLook = wanted.large !== settings.large;
-  Object.assign(settings, { level: wanted.level, speed: wanted.speed, ask: wanted.ask, large: wanted.large });
-  document.body.dataset.detail = settings.level;
-  document.body.classList.toggle("large-text", settings.large);
-  for (const button of document.querySelectorAll("button.detail")) button.setAttribute("aria-pressed", String(button.dataset.detail === settings.level));
-  document.getElementById("ask").setAttribute("aria-pressed", String(settings.ask));
-  document.getElementById("large-text").setAttribute("aria-pressed", String(settings.large));
-  showSpeed();
-  markScrubber();
+  Object.assign(settings, { speed: wanted.speed, ask: wanted.ask, large: wanted.large });
+  showSettings();
+  showLevel(wanted.level);
   if (isNewLook || !hasOpened) defaultView();
   hasOpened = true;
   go(wanted.step);
