@@ -93,6 +93,17 @@ std::string secondLineOf(const RecordedRun& run, int finishPlace, const Look& lo
     return "<FONT POINT-SIZE=\"13\">" + widest + "/" + widest + "</FONT>";
 }
 
+// The page's picture lies left to right and closer, its text larger and in a plainer face, so
+// that it fills a window wider than tall at a size that can be read.
+void setStepsLayout(Agraph_t* g) {
+    set(g, "rankdir", "LR");
+    set(g, "ranksep", "0.3");
+    set(g, "nodesep", "0.15");
+    agattr(g, AGNODE, text("fontname"), text("Helvetica"));
+    agattr(g, AGNODE, text("fontsize"), text("16"));
+    agattr(g, AGNODE, text("margin"), text("0"));
+}
+
 GraphPointer drawPicture(const RecordedRun& run, const Look& look) {
     GraphPointer graph = openDirected("scc");
     Agraph_t* const g = graph.get();
@@ -103,17 +114,9 @@ GraphPointer drawPicture(const RecordedRun& run, const Look& look) {
     // Placing the nodes of many boxes exactly takes dot long past a few hundred vertices; a
     // bounded effort draws 500 in 2.5 s rather than 9.4 s, and small pictures come out the same.
     set(g, "nslimit", "1");
-    if (look.isForSteps) {
-        set(g, "rankdir", "LR");
-        set(g, "ranksep", "0.3");
-        set(g, "nodesep", "0.15");
-    }
+    if (look.isForSteps)
+        setStepsLayout(g);
     agattr(g, AGNODE, text("shape"), text("circle"));
-    if (look.isForSteps) {
-        agattr(g, AGNODE, text("fontname"), text("Helvetica"));
-        agattr(g, AGNODE, text("fontsize"), text("16"));
-        agattr(g, AGNODE, text("margin"), text("0"));
-    }
     agattr(g, AGNODE, text("style"), text("filled"));
     agattr(g, AGNODE, text("fillcolor"), text("white"));
 
@@ -153,7 +156,7 @@ GraphPointer drawPicture(const RecordedRun& run, const Look& look) {
     for (int c = 0; c < run.componentCount; ++c) {
         Agnode_t* const root = nodes[run.searchRoots[c]];
         set(agedge(g, labels[c], root, nullptr, 1), "style", "invis");
-        // Left to right, in the root's rank, which stands it above the root, rather than in a
+        // Left to right, in the root's rank, which stands it beside the root, rather than in a
         // rank of its own that would lengthen the picture by a label's width at every box.
         if (look.isForSteps) {
             Agraph_t* const rank = agsubg(boxes[c], text("rank_" + std::to_string(c)), 1);
