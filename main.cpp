@@ -17,9 +17,10 @@
 // The file, in order:
 //   namespace machinery   how much memory the process can still be given (machine, cgroups,
 //                         address-space limits), pages mapped straight from the kernel, the
-//                         standard input and output buffers, the line builder and the standard descriptors'
-//                         reservation, and prefetching. A first read may skip it: the program's
-//                         own parts use it through the eight names listed after it.
+//                         standard input and output buffers, the line builder and the standard
+//                         descriptors' reservation, and prefetching. A first read may skip
+//                         it: the program's own parts use it through the eight names listed
+//                         after it.
 //   The graph             Node, the CellArena its cells are carved from, Graph (the lists, their
 //                         rules, the printout, the reversal), and the CellCursor the reversal
 //                         walks the cells with.

@@ -99,7 +99,10 @@ std::string renderInChild(const std::function<std::string()>& work, std::chrono:
     if (WIFSIGNALED(status))
         throw RenderError("Graphviz crashed while laying out the picture (signal " +
                           std::to_string(WTERMSIG(status)) + "); nothing written");
+    // A child that failed says why; one ended by its runtime (a sanitizer's report) may not.
     if (!WIFEXITED(status) || WEXITSTATUS(status) != EXIT_SUCCESS)
-        throw RenderError(received);
+        throw RenderError(received.empty() ? "Graphviz ended without a picture (status " +
+                                                 std::to_string(WEXITSTATUS(status)) + ")"
+                                           : received);
     return received;
 }

@@ -331,10 +331,13 @@ RecordedRun readInput(const std::optional<std::string>& path) {
     }
 }
 
+// What a message about a layout too long for dot points to instead, where there is one.
+std::string insteadOf(const Options& options) {
+    return options.drawMap ? "" : "; --map draws the components instead";
+}
+
 // Says before a long layout starts that it will take a while, and refuses one that would not end
-// within minutes, or within the machine's memory.
-// Says, before a layout that will take a while, that it will; refuses one too large to try.
-// Returns what the layout is predicted to cost.
+// within minutes, or within the machine's memory. Returns what the layout is predicted to cost.
 LayoutEffort announceLayout(Agraph_t* picture, const Options& options, Format format) {
     if (format == Format::dot)
         return LayoutEffort::quick;
@@ -343,19 +346,19 @@ LayoutEffort announceLayout(Agraph_t* picture, const Options& options, Format fo
                        std::to_string(size.nodesAndEdges) + " nodes and edges";
     if (size.cycleEdges > 0)
         what += ", " + std::to_string(size.cycleEdges) + " of them closing cycles inside boxes";
-    const std::string instead = options.drawMap ? "" : "; --map draws the components instead";
-    switch (effortOf(size)) {
+    const LayoutEffort effort = effortOf(size);
+    switch (effort) {
     case LayoutEffort::tooLarge:
         throw Failure("a picture of " + what + " is too large for dot to lay out within a minute" +
-                      instead);
+                      insteadOf(options));
     case LayoutEffort::slow:
         std::cerr << "scc-draw: laying out a picture of " << what << ", which takes dot a while"
-                  << instead << std::endl;
+                  << insteadOf(options) << std::endl;
         break;
     case LayoutEffort::quick:
         break;
     }
-    return effortOf(size);
+    return effort;
 }
 
 // The longest a layout may take before it is given up: far past what the prediction expects of
@@ -381,10 +384,9 @@ std::string rendered(Agraph_t* picture, Format format, const Options& options,
     if (format == Format::dot)
         return render();
     const std::chrono::seconds deadline = layoutDeadline(effort, options);
-    const std::string instead = options.drawMap ? "" : "; --map draws the components instead";
     return renderInChild(render, deadline,
                          "the layout took more than " + std::to_string(deadline.count()) + " s" +
-                             instead);
+                             insteadOf(options));
 }
 
 int run(int argc, char** argv) {

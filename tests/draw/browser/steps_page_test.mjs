@@ -551,7 +551,6 @@ async function checkKey(page, run) {
   const secondPassStep = find((m) => m.pass === 2 && m.path.length >= 2 && m.roots.some(isPlainIn(m)) && m.kinds.includes("cross") && m.kinds.includes("forward"));
   check(firstPassStep > 0 && secondPassStep > 0, `${run.name}: no steps to hold the key against`);
   await open(page, run.url);
-  const pending = [];
   const styleOf = (selector) => page.$eval(selector, (element) => { const s = getComputedStyle(element); return { fill: s.fill, stroke: s.stroke, width: s.strokeWidth, dashes: s.strokeDasharray, visibility: s.visibility }; });
   const vertex = (v, shape = "ellipse:not(.outer)") => `#view g[data-test-vertex="${v}"] ${shape}`;
   await page.evaluate(() => { for (const g of document.querySelectorAll("#view g.node")) g.dataset.testVertex = g.querySelector("title")?.textContent ?? ""; });
@@ -572,12 +571,11 @@ async function checkKey(page, run) {
     // The ring's width is set in the picture's units, to be the same on screen at any zoom.
     await compare("current", ["stroke", "visibility"], "#view .locator", `#key li[data-mark="current"] .locator`);
     await compare("open", ["fill", "stroke", "width"], vertex(moment.path.find((v) => v !== moment.current)));
-    moment.kinds.forEach((kind, e) => {
-      if (e === moment.currentEdge || !kind) return;
+    for (const [e, kind] of moment.kinds.entries()) {
+      if (e === moment.currentEdge || !kind) continue;
       const mark = moment.onPath[e] ? "on-path" : kind;
-      pending.push(compare(mark, line, edgeSelector(run.search.edges[e]), `#key li[data-mark="${mark}"] path`));
-    });
-    await Promise.all(pending.splice(0));
+      await compare(mark, line, edgeSelector(run.search.edges[e]), `#key li[data-mark="${mark}"] path`);
+    }
     if (moment.pass === 1) await compare("finished", ["fill"], vertex(moment.reached.findIndex((r, v) => r === "finished" && isPlain(v))));
     if (moment.pass === 2) {
       await compare("joining", ["fill"], vertex(moment.joined.findIndex((c, v) => c === moment.lit && v !== moment.current)));
