@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 namespace {
 
@@ -124,11 +126,56 @@ std::string withResolution(std::string png, double dpi) {
     return png;
 }
 
-// Lowers the resolution of a laid-out bitmap that would pass maxBitmapPixels on a side.
-void fitBitmap(Agraph_t* graph, std::vector<std::string>& notices) {
+// A pair of numbers in inches, "x,y" or one for both, as pad and margin take it, in points.
+std::optional<pointf> inchesPairOf(Agraph_t* graph, const char* name) {
+    const char* const text = agget(graph, const_cast<char*>(name));
+    pointf inches{0, 0};
+    const int read = text == nullptr ? 0 : std::sscanf(text, "%lf,%lf", &inches.x, &inches.y);
+    if (read <= 0)
+        return std::nullopt;
+    constexpr double pointsPerInch = 72;
+    return pointf{inches.x * pointsPerInch, (read == 1 ? inches.x : inches.y) * pointsPerInch};
+}
+
+// The canvas a bitmap is drawn on, in points, as Graphviz's renderer works it out after the
+// layout: the layout's box and its pad, scaled down to `size` (or up to it, where it ends in !),
+// or the width and height that `viewport` gives, and then the margin around it all.
+pointf canvasOf(Agraph_t* graph) {
+    constexpr double defaultPad = 4;
+    const pointf pad = inchesPairOf(graph, "pad").value_or(pointf{defaultPad, defaultPad});
     const boxf box = GD_bb(graph);
-    // The pad that dot draws around the picture, 4 points a side by default.
-    const double largestPoints = std::max(box.UR.x - box.LL.x, box.UR.y - box.LL.y) + 8;
+    pointf canvas{box.UR.x - box.LL.x + 2 * pad.x, box.UR.y - box.LL.y + 2 * pad.y};
+    const pointf size = GD_drawing(graph)->size;
+    if (size.x > 0.001 && size.y > 0.001) {
+        const bool isTooLarge = size.x < canvas.x || size.y < canvas.y;
+        const bool isToFill = GD_drawing(graph)->filled && size.x > canvas.x && size.y > canvas.y;
+        const double zoom = std::min(size.x / canvas.x, size.y / canvas.y);
+        if (isTooLarge || isToFill)
+            canvas = {canvas.x * zoom, canvas.y * zoom};
+    }
+    const char* const viewport = agget(graph, const_cast<char*>("viewport"));
+    if (viewport != nullptr)
+        std::sscanf(viewport, "%lf,%lf", &canvas.x, &canvas.y);
+    const pointf margin = inchesPairOf(graph, "margin").value_or(pointf{0, 0});
+    return {canvas.x + 2 * margin.x, canvas.y + 2 * margin.y};
+}
+
+// Refuses a canvas that a user's size, pad, margin or viewport left without a point to draw on,
+// or without a number for its size: Graphviz would write an empty or broken file and say nothing.
+void refuseEmpty(pointf canvas) {
+    const auto isDrawable = [](double side) { return std::isfinite(side) && side >= 1; };
+    if (isDrawable(canvas.x) && isDrawable(canvas.y))
+        return;
+    std::ostringstream what;
+    what << "the picture's canvas would be " << canvas.x << " by " << canvas.y
+         << " points, which Graphviz cannot draw; see -Gsize, -Gpad, -Gmargin and -Gviewport";
+    throw RenderError(what.str());
+}
+
+// Lowers the resolution of a laid-out bitmap whose canvas would pass maxBitmapPixels on a side;
+// refuses one that would pass it even at the lowest.
+void fitBitmap(Agraph_t* graph, pointf canvas, std::vector<std::string>& notices) {
+    const double largestPoints = std::max(canvas.x, canvas.y);
     double& dpi = GD_drawing(graph)->dpi;
     if (dpi <= 0)
         dpi = 96;
@@ -293,8 +340,10 @@ std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribu
 
     const std::unique_ptr<GVC_t, FreeContext> context(gvContext());
     const Layout layout(context.get(), graph);
+    const pointf canvas = canvasOf(graph);
+    refuseEmpty(canvas);
     if (info.isBitmap)
-        fitBitmap(graph, notices);
+        fitBitmap(graph, canvas, notices);
     char* data = nullptr;
     unsigned int size = 0;
     const int status = gvRenderData(context.get(), graph, info.device, &data, &size);

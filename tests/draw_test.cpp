@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -301,6 +302,13 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
          "-Ntooltip cannot hold control characters or bytes that are not UTF-8 in SVG or the page, "
          "which would not be well-formed"},
         {{"--steps", "-Gid=run"}, "-Gid cannot be set on the page, whose script finds its own parts by id"},
+        // A canvas with nothing to draw on would be an empty file, and a success.
+        {{"-T", "png", "-Gviewport=0,0"},
+         "the picture's canvas would be 0 by 0 points, which Graphviz cannot draw; see -Gsize, "
+         "-Gpad, -Gmargin and -Gviewport"},
+        {{"-T", "svg", "-Gviewport=nan,3"},
+         "the picture's canvas would be nan by 3 points, which Graphviz cannot draw; see -Gsize, "
+         "-Gpad, -Gmargin and -Gviewport"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
@@ -829,6 +837,42 @@ TEST(Rendering, APngPastTheLargestSizeIsDrawnAtALowerResolutionAndSaysSo) {
     EXPECT_GT(size.height, 16000u);
     EXPECT_EQ(run.errors.rfind("scc-draw: the picture would be ", 0), 0u) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+}
+
+// The user's canvas options come after the layout, and the resolution is lowered for the canvas
+// they make: each here would be over 40,000 pixels wide at 144 dpi. The lowered resolution is
+// the one that fits the canvas that Graphviz then draws, neither less nor more. The pad and the
+// margin are on the sides alone, and the run a row, so that the bitmaps stay small.
+TEST(Rendering, TheCanvasOptionsOfABitmapAreWithinItsLargestSize) {
+    std::string input = "10\n";
+    for (int v = 1; v < 10; ++v)
+        input += std::to_string(v - 1) + " " + std::to_string(v) + "\n";
+    const std::string transcript = runProgram(input + "-1 -1\n").output;
+    const std::vector<std::string> canvasOptions[] = {
+        {"-Gsize=200,200!", "-Grankdir=LR"},
+        {"-Gpad=150,0"},
+        {"-Gmargin=150,0"},
+        {"-Gviewport=30000,10"},
+    };
+    for (const std::vector<std::string>& options : canvasOptions) {
+        SCOPED_TRACE(options.front());
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"-T", "png"});
+        const DrawRun run = runDraw(arguments, transcript);
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        long wouldBe = 0, dpi = 0, fitted = 0;
+        ASSERT_EQ(std::sscanf(run.errors.c_str(),
+                              "scc-draw: the picture would be %ld pixels on its longer side at %ld "
+                              "dpi; it is drawn at %ld dpi",
+                              &wouldBe, &dpi, &fitted),
+                  3)
+            << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        const PngSize size = pngSizeOf(run.output);
+        const double longerSide = std::max(size.width, size.height);
+        EXPECT_LE(longerSide, 16384);
+        EXPECT_NEAR(longerSide, static_cast<double>(wouldBe) * fitted / dpi, 2);
+    }
 }
 
 }  // namespace
