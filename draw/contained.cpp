@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,19 +12,56 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <new>
+#include <optional>
 
 #include "output.h"
 #include "render.h"
 
 namespace {
 
-// The child's part: the work, its bytes or its failure's words down the pipe, and an exit that
-// runs none of the parent's destructors (its temporary among them).
-[[noreturn]] void runChild(const std::function<std::string()>& work, int pipeEnd) {
+// The most address space Graphviz may take beyond what the child starts with: over three times
+// the most that any picture within the layout's bounds was measured to take (a bitmap of the
+// largest size; docs/layout-times.md), so that only a runaway meets it.
+constexpr rlim_t graphvizAddressSpace = rlim_t{4} << 30;
+
+// The address space this process holds now, from the kernel's own count.
+std::optional<rlim_t> addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    if (!(statm >> pages))
+        return std::nullopt;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Bounds the child's address space to what it holds and graphvizAddressSpace more, where no
+// lower limit holds already. Counting from what it holds keeps the bound for a runtime that
+// reserves much and uses little (a sanitizer's shadow memory).
+void boundAddressSpace() {
+    const std::optional<rlim_t> inUse = addressSpaceInUse();
+    rlimit limit{};
+    if (!inUse || getrlimit(RLIMIT_AS, &limit) != 0)
+        return;
+    const rlim_t bound = *inUse + graphvizAddressSpace;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= bound)
+        return;
+    limit.rlim_cur = bound;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+// The child's part: the work, its bytes or its failure's words down `picture`, what it writes on
+// standard error down `said`, and an exit that runs none of the parent's destructors (its
+// temporary among them).
+[[noreturn]] void runChild(const std::function<std::string()>& work, int picture, int said) {
     forgetTheTemporary();
     // A parent ended by a signal takes its layout with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    boundAddressSpace();
+    // Graphviz writes some of its words itself ("out of memory", cairo's failures) rather than
+    // through the handler that collects them: the parent says them as the program's own.
+    if (dup2(said, STDERR_FILENO) < 0)
+        _exit(EXIT_FAILURE);
     int status = EXIT_SUCCESS;
     std::string sent;
     try {
@@ -36,73 +74,135 @@ namespace {
         status = EXIT_FAILURE;
     }
     try {
-        writeAll(pipeEnd, sent);
+        writeAll(picture, sent);
     } catch (...) {
         _exit(EXIT_FAILURE);
     }
     _exit(status);
 }
 
-// Everything the child sends, until it closes the pipe or the deadline passes; false if it
-// passed.
-bool readUntil(int fd, std::chrono::steady_clock::time_point deadline, std::string& received) {
+// What the child sends down its two pipes: its picture (or its failure's words), and what it
+// writes on standard error.
+struct FromChild {
+    std::string picture;
+    std::string said;
+};
+
+// Everything the child sends, until it closes both pipes or the deadline passes; false if it
+// passed. Both are read as they come, so that a child saying much never waits on a full pipe.
+bool readUntil(int picture, int said, std::chrono::steady_clock::time_point deadline,
+               FromChild& received) {
+    pollfd from[] = {{picture, POLLIN, 0}, {said, POLLIN, 0}};
+    std::string* const into[] = {&received.picture, &received.said};
     char buffer[1 << 16];
-    for (;;) {
+    while (from[0].fd >= 0 || from[1].fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        pollfd from{fd, POLLIN, 0};
-        const int ready = poll(&from, 1, static_cast<int>(left.count()));
+        const int ready = poll(from, 2, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)
             return false;
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return true;
-        received.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (from[i].revents == 0)
+                continue;
+            const ssize_t got = read(from[i].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                from[i].fd = -1;  // poll passes over it from now on
+            else
+                into[i]->append(buffer, static_cast<std::size_t>(got));
+        }
     }
+    return true;
+}
+
+// The child's words on standard error, each line as the program's own: its notices are already,
+// and Graphviz's own lines are said as Graphviz's.
+void relay(const std::string& said) {
+    const std::string ours = "scc-draw: ";
+    std::string lines;
+    std::size_t start = 0;
+    while (start < said.size()) {
+        std::size_t end = said.find('\n', start);
+        if (end == std::string::npos)
+            end = said.size();
+        const std::string line = said.substr(start, end - start);
+        if (!line.empty())
+            lines += (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line +
+                     '\n';
+        start = end + 1;
+    }
+    writeAll(STDERR_FILENO, lines);
+}
+
+// A pipe whose two ends close on exec and when it goes.
+class Pipe {
+public:
+    Pipe() {
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            throw RenderError(std::string("cannot start Graphviz: ") + std::strerror(errno));
+    }
+    ~Pipe() {
+        closeEnd(0);
+        closeEnd(1);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    int readEnd() const { return ends[0]; }
+    int writeEnd() const { return ends[1]; }
+    void closeEnd(int end) {
+        if (ends[end] >= 0)
+            close(ends[end]);
+        ends[end] = -1;
+    }
+
+private:
+    int ends[2] = {-1, -1};
+};
+
+// The words for a child that failed, from how it ended and what it said.
+std::string failureOf(int status, const FromChild& received) {
+    if (received.said.find("out of memory") != std::string::npos)
+        return "Graphviz ran out of memory while laying out the picture (it may take " +
+               std::to_string(graphvizAddressSpace >> 30) + " GiB); nothing written";
+    if (WIFSIGNALED(status))
+        return "Graphviz crashed while laying out the picture (signal " +
+               std::to_string(WTERMSIG(status)) + "); nothing written";
+    // A child that failed says why; one ended by its runtime (a sanitizer's report) may not.
+    if (!received.picture.empty())
+        return received.picture;
+    return "Graphviz ended without a picture (status " + std::to_string(WEXITSTATUS(status)) + ")";
 }
 
 }  // namespace
 
 std::string renderInChild(const std::function<std::string()>& work, std::chrono::seconds deadline,
                           const std::string& tooLong) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        throw RenderError(std::string("cannot start Graphviz: ") + std::strerror(errno));
+    Pipe picture;
+    Pipe said;
     const pid_t child = fork();
-    if (child < 0) {
-        const int error = errno;
-        close(ends[0]);
-        close(ends[1]);
-        throw RenderError(std::string("cannot start Graphviz: ") + std::strerror(error));
-    }
-    if (child == 0) {
-        close(ends[0]);
-        runChild(work, ends[1]);
-    }
-    close(ends[1]);
-    std::string received;
-    const bool isInTime = readUntil(ends[0], std::chrono::steady_clock::now() + deadline, received);
-    close(ends[0]);
+    if (child < 0)
+        throw RenderError(std::string("cannot start Graphviz: ") + std::strerror(errno));
+    if (child == 0)
+        runChild(work, picture.writeEnd(), said.writeEnd());
+    picture.closeEnd(1);
+    said.closeEnd(1);
+    FromChild received;
+    const bool isInTime = readUntil(picture.readEnd(), said.readEnd(),
+                                    std::chrono::steady_clock::now() + deadline, received);
     if (!isInTime)
         kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    relay(received.said);
     if (!isInTime)
         throw RenderError(tooLong);
-    if (WIFSIGNALED(status))
-        throw RenderError("Graphviz crashed while laying out the picture (signal " +
-                          std::to_string(WTERMSIG(status)) + "); nothing written");
-    // A child that failed says why; one ended by its runtime (a sanitizer's report) may not.
     if (!WIFEXITED(status) || WEXITSTATUS(status) != EXIT_SUCCESS)
-        throw RenderError(received.empty() ? "Graphviz ended without a picture (status " +
-                                                 std::to_string(WEXITSTATUS(status)) + ")"
-                                           : received);
-    return received;
+        throw RenderError(failureOf(status, received));
+    return std::move(received.picture);
 }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <fstream>
@@ -20,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "contained.h"
 #include "draw_run.h"
+#include "render.h"
 
 namespace {
 
@@ -310,6 +314,54 @@ TEST(OutputTarget, GraphvizsCrashAndALayoutPastItsTimeLeaveTheOlderPicture) {
         EXPECT_EQ(lastLine, "scc-draw: " + c.problem + "\n") << run.errors;
         EXPECT_EQ(readFile(folder.file("run.svg")), older);
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.svg"});
+    }
+}
+
+// The child that Graphviz runs in has an address space of its own, a few GiB past what it
+// starts with: it is refused 5 GiB and takes 1, which a machine's overcommit would both grant
+// untouched. What Graphviz writes on standard error itself is said as its own, and its "out of
+// memory" names the bound, whatever ends the child after it.
+TEST(GraphvizsChild, HasAMemoryBoundOfItsOwnAndItsWordsAreThePrograms) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer ends a process whose allocation fails, in lines of its own";
+#endif
+    const auto triesToTake = [](std::size_t gibibytes) {
+        return [gibibytes] {
+            void* const taken = std::malloc(gibibytes << 30);
+            std::free(taken);
+            return std::string(taken != nullptr ? "taken" : "refused");
+        };
+    };
+    const auto sayAndCrash = [] {
+        std::fputs("out of memory\n", stderr);
+        std::fflush(stderr);
+        std::raise(SIGSEGV);
+        return std::string();
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string()> work;
+        std::string result;
+        std::string said;
+    };
+    const std::string ranOut = "Graphviz ran out of memory while laying out the picture (it may "
+                               "take 4 GiB); nothing written";
+    const Case cases[] = {
+        {"1 GiB", triesToTake(1), "taken", ""},
+        {"5 GiB", triesToTake(5), "refused", ""},
+        {"Graphviz's own words", sayAndCrash, ranOut, "scc-draw: Graphviz: out of memory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        std::string result;
+        try {
+            result = renderInChild(c.work, std::chrono::seconds(10), "too long");
+        } catch (const RenderError& error) {
+            result = error.what();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(result, c.result);
     }
 }
 
