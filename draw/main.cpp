@@ -30,6 +30,7 @@
 #include "render.h"
 #include "steps.h"
 #include "transcript.h"
+#include "xml_check.h"
 
 namespace {
 
@@ -281,6 +282,34 @@ void refuseUnsafeValuesIn(const std::vector<UserAttribute>& attributes, Format f
     }
 }
 
+// The options of `attributes` whose values hold the character at `at` in `svg`, where it stopped
+// being well-formed: the ones Graphviz must have copied it from.
+std::vector<std::string> optionsHolding(const std::string& svg, std::size_t at,
+                                        const std::vector<UserAttribute>& attributes) {
+    const std::size_t length =
+        at < svg.size() ? std::max<std::size_t>(1, utf8Lead(svg[at]).length) : 0;
+    const std::string character = svg.substr(std::min(at, svg.size()), length);
+    std::vector<std::string> holding;
+    for (const UserAttribute& attribute : attributes)
+        if (!character.empty() && attribute.value.find(character) != std::string::npos)
+            holding.push_back(optionOf(attribute));
+    return holding;
+}
+
+// Refuses an SVG that a browser would not parse, naming the options that made it so: the check of
+// each value before the layout cannot know all that Graphviz copies as it stands.
+void refuseIllFormed(const std::string& svg, const std::vector<UserAttribute>& attributes) {
+    const std::optional<XmlFault> fault = firstXmlFault(svg);
+    if (!fault)
+        return;
+    const std::string why = " an SVG that is not well-formed XML, which no browser would show "
+                            "(expat: " + fault->what + "); nothing written";
+    std::string options;
+    for (const std::string& option : optionsHolding(svg, fault->byteIndex, attributes))
+        options += (options.empty() ? "" : " and ") + option;
+    throw Failure(options.empty() ? "Graphviz wrote" + why : options + " gave" + why);
+}
+
 // A transcript's bytes as they arrive, from a file or standard input. A read that fails is the
 // program's own error, never taken for the end of the transcript.
 class InputBuffer : public std::streambuf {
@@ -419,6 +448,8 @@ int run(int argc, char** argv) {
     const LayoutEffort effort = announceLayout(picture.get(), options, format);
     const std::string drawn =
         rendered(picture.get(), isPage ? Format::svg : format, options, effort);
+    if (infoOf(format).isMarkup)
+        refuseIllFormed(drawn, options.attributes);
     const std::string bytes = isPage ? stepsPage(model, drawn) : drawn;
     if (output)
         output->write(bytes);

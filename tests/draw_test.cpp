@@ -302,6 +302,13 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
          "-Ntooltip cannot hold control characters or bytes that are not UTF-8 in SVG or the page, "
          "which would not be well-formed"},
         {{"--steps", "-Gid=run"}, "-Gid cannot be set on the page, whose script finds its own parts by id"},
+        // U+FFFE and U+FFFF are UTF-8 but no XML character: the SVG as Graphviz wrote it is parsed.
+        {{"-T", "svg", "-Ntooltip=a\xef\xbf\xbe"},
+         "-Ntooltip gave an SVG that is not well-formed XML, which no browser would show (expat: "
+         "not well-formed (invalid token)); nothing written"},
+        {{"--steps", "-Nlabel=\xef\xbf\xbf"},
+         "-Nlabel gave an SVG that is not well-formed XML, which no browser would show (expat: not "
+         "well-formed (invalid token)); nothing written"},
         // A canvas with nothing to draw on would be an empty file, and a success.
         {{"-T", "png", "-Gviewport=0,0"},
          "the picture's canvas would be 0 by 0 points, which Graphviz cannot draw; see -Gsize, "
