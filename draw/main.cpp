@@ -412,6 +412,8 @@ std::string rendered(Agraph_t* picture, Format format, const Options& options,
     };
     if (format == Format::dot)
         return render();
+    if (effort == LayoutEffort::slow)
+        quickenSlowLayout(picture);
     const std::chrono::seconds deadline = layoutDeadline(effort, options);
     return renderInChild(render, deadline,
                          "the layout took more than " + std::to_string(deadline.count()) + " s" +

@@ -290,6 +290,11 @@ LayoutEffort effortOf(LayoutSize size) {
     return LayoutEffort::quick;
 }
 
+void quickenSlowLayout(Agraph_t* graph) {
+    // 0.4 to 0.8 times the time at 200 to 1,400 vertices (docs/layout-times.md).
+    agsafeset(graph, const_cast<char*>("mclimit"), const_cast<char*>("0.1"), const_cast<char*>(""));
+}
+
 const FormatInfo& infoOf(Format format) {
     for (const FormatInfo& info : formats)
         if (info.format == format)

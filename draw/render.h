@@ -64,6 +64,9 @@ struct LayoutSize {
 enum class LayoutEffort { quick, slow, tooLarge };
 LayoutSize layoutSizeOf(Agraph_t* graph);
 LayoutEffort effortOf(LayoutSize size);
+// Cuts the crossing minimisation of a layout predicted slow to a tenth of dot's default passes,
+// where most of its time goes; a user's -Gmclimit wins.
+void quickenSlowLayout(Agraph_t* graph);
 
 // The nodes that are the program's words rather than the run's: the key, the note of a run
 // without vertices, and each box's label (label_0, label_1 and so on), with the edges that place
