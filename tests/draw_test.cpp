@@ -151,6 +151,17 @@ TEST(BadInput, GetsOneLineNamingTheProblemAndLeavesNoPicture) {
          "adjacency 1 already exists for 0. Ignorning add for 1\""},
         {"a number scc does not write so", editedWorkedRun([](auto& lines) { lines[6] = "0-> 01, "; }),
          "line 7: the adjacency list of vertex 0 cannot be read"},
+        {"a negative zero", editedWorkedRun([](auto& lines) { lines[6] = "0-> -0, "; }),
+         "line 7: the adjacency list of vertex 0 cannot be read"},
+        {"a list's last target dropped", editedWorkedRun([](auto& lines) { lines[18] = "0-> "; }),
+         "line 19: expected \"0-> 1,\", or it with one target more: a pair adds its edge at the end of its "
+         "source's list"},
+        {"an out-of-bounds refusal with another graph's bound",
+         editedCase("refused_pairs", [](auto& lines) { lines[4].replace(lines[4].find("0, 4."), 5, "0, 9."); }),
+         "line 5: expected \"AddEdge: edge 7, 7is out of bounds 0, 4. Abort.\""},
+        {"a duplicate refused for another target",
+         editedCase("refused_pairs", [](auto& lines) { lines[39].back() = '2'; }),
+         "line 40: expected \"addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\""},
         {"a refusal with a changed printout", editedCase("refused_pairs", [](auto& lines) { lines[7] = "0-> 1, "; }),
          "line 8: expected \"0->\": a refused pair leaves the lists as they were"},
         {"a duplicate refused that is not listed",
@@ -357,6 +368,10 @@ TEST(Command, TheOutputsEndingInAnyCaseAndDashForStandardOutput) {
     const DrawRun upper = runDraw({"-o", folder.file("run.SVG")}, caseOutput("worked_run"));
     EXPECT_EQ(upper.exitStatus, 0) << upper.errors;
     EXPECT_NE(readFile(folder.file("run.SVG")).find("<svg"), std::string::npos);
+    // A dot that starts a name begins no ending: the file gets DOT, as a name without one does.
+    const DrawRun hidden = runDraw({"-o", folder.file(".profile")}, caseOutput("worked_run"));
+    EXPECT_EQ(hidden.exitStatus, 0) << hidden.errors;
+    EXPECT_EQ(readFile(folder.file(".profile")).compare(0, 10, "digraph sc"), 0);
 
     DrawSetting inFolder;
     inFolder.folder = folder.name();
@@ -365,7 +380,7 @@ TEST(Command, TheOutputsEndingInAnyCaseAndDashForStandardOutput) {
     EXPECT_EQ(dot.output.compare(0, 10, "digraph sc"), 0) << dot.output.substr(0, 40);
     const DrawRun page = runDraw({"--steps", "-o", "-"}, caseOutput("worked_run"), inFolder);
     EXPECT_EQ(page.output.compare(0, 15, "<!DOCTYPE html>"), 0) << page.output.substr(0, 40);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.SVG"});
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{".profile", "run.SVG"}));
 }
 
 // The elements <g class="..."> of an SVG document, counted by class.
@@ -651,6 +666,7 @@ TEST(Rendering, TheUsersAttributesWinOverThePrograms) {
 // value.
 TEST(Rendering, HarmlessLinksAndAnyValueInDotAreTaken) {
     for (const std::string link : {"https://example.org/runs", "http://example.org", "mailto:teacher@example.org",
+                                    "HTTPS://example.org",
                                     "runs/1.svg", "#step=3", "notes.html?run=1"}) {
         SCOPED_TRACE(link);
         const DrawRun svg = runDraw({"-T", "svg", "-Nhref=" + link}, caseOutput("worked_run"));
