@@ -3,8 +3,9 @@
 # below its own: a limit on the program's own cgroup, on a parent with the program in a child
 # without a limit, with the cgroup full of page cache from a file written before the run or from
 # one read three times, in a container's layout, where the container's cgroup is mounted in the
-# hierarchy's place, and in a cgroup namespace of the program's own. Each run is a whole-run case under run_case.sh's watchdog, and no cgroup may see an out-of-memory
-# kill. Every cgroup made is removed on the way out, whatever happened. Exits 77 (skipped) where
+# hierarchy's place, and in a cgroup namespace of the program's own (the program moved below its
+# root or outside it, and a namespace one level below the hierarchy's root). Each run is a
+# whole-run case under run_case.sh's watchdog, and no cgroup may see an out-of-memory kill. Every cgroup made is removed on the way out, whatever happened. Exits 77 (skipped) where
 # cgroups cannot be made here.
 # Usage: cgroup_limits.sh PROGRAM NO_EDGES_CASE
 set -u
@@ -124,11 +125,31 @@ if unshare -C true 2> /dev/null; then
     check "a cgroup namespace, the limit on its cgroup" "$refused" "$parent" unshare -C
     check "a cgroup namespace, the limit above its cgroup" "$refused" "$child" unshare -C
     check "a cgroup namespace, a run that fits" "$folder/fits" "$child" unshare -C
+    # Moved after the namespace was made: into a cgroup below its root ("/program"), and into
+    # one beside it ("/../other"), which only an ancestor outside the namespace holds.
+    enter='echo $$ > "$0/cgroup.procs" && exec "$@"'
+    check "a cgroup namespace, the program moved below its root" "$refused" "$parent" \
+        unshare -C sh -c "$enter" "$child"
+    other=$parent/other
+    if mkdir "$other"; then
+        made="$other $made"
+        check "a cgroup namespace, the program moved outside it" "$refused" "$child" \
+            unshare -C sh -c "$enter" "$other"
+    fi
+    # A namespace whose root is one level below the hierarchy's: its mount's root is "/..".
+    top=$(dirname "$base" | sed 's|^\(/sys/fs/cgroup/[^/]*\).*|\1|')/scc-test-top-$$
+    if [ "$base" != "$top" ] && mkdir "$top" 2> /dev/null; then
+        made="$top $made"
+        echo "$limit" > "$top/$limit_file"
+        check "a cgroup namespace one level below the hierarchy's root" "$refused" "$top" unshare -C
+    else
+        echo "a namespace one level below the hierarchy's root is not tried: no cgroup can be made there"
+    fi
 else
     echo "cgroup namespaces are not tried: unshare -C is refused here"
 fi
 
-for cgroup in "$parent" "$child"; do
+for cgroup in $made; do
     kills=$(oom_kills "$cgroup")
     if [ "${kills:-0}" != 0 ]; then
         echo "$cgroup saw $kills out-of-memory kills"
