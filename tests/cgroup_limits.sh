@@ -5,7 +5,8 @@
 # one read three times, in a container's layout, where the container's cgroup is mounted in the
 # hierarchy's place, and in a cgroup namespace of the program's own (the program moved below its
 # root or outside it, and a namespace one level below the hierarchy's root). Each run is a
-# whole-run case under run_case.sh's watchdog, and no cgroup may see an out-of-memory kill. Every cgroup made is removed on the way out, whatever happened. Exits 77 (skipped) where
+# whole-run case under run_case.sh's watchdog, and no cgroup may see an out-of-memory kill.
+# Every cgroup made is removed on the way out, whatever happened. Exits 77 (skipped) where
 # cgroups cannot be made here.
 # Usage: cgroup_limits.sh PROGRAM NO_EDGES_CASE
 set -u
