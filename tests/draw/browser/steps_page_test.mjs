@@ -401,7 +401,13 @@ function checkStep(shown, run, level, step) {
   check(shown.context.startsWith(pass), `${at}: context "${shown.context}"`);
   if (["reach", "passOver", "finish"].includes(expected.event.kind)) check(shown.context.includes(`search from ${run.moments.slice(0, moment + 1).findLast((m) => m.event.kind === "reach" && m.event.edge < 0).current}`), `${at}: context "${shown.context}" names the search's root`);
   if (expected.pass >= 2) check(shown.context.includes(`${expected.lit} component${expected.lit === 1 ? "" : "s"} complete`), `${at}: context "${shown.context}" counts ${expected.lit} components complete`);
-  if (expected.event.kind === "passOver") check(shown.explanation.includes(`a ${expected.event.edgeKind} edge`), `${at}: explanation "${shown.explanation}" names the ${expected.event.edgeKind} edge`);
+  if (expected.event.kind === "passOver") {
+    check(shown.explanation.includes(`a ${expected.event.edgeKind} edge`), `${at}: explanation "${shown.explanation}" names the ${expected.event.edgeKind} edge`);
+    // The first pass walks the reversed graph: its cell for the edge from -> to is in to's list, and names from.
+    const [from, to] = run.search.edges[expected.event.edge];
+    const named = expected.pass === 1 ? from : to;
+    check(shown.explanation.includes(`The cell of ${expected.event.vertex}'s list names ${named},`), `${at}: explanation "${shown.explanation}" names ${named} as the cell's vertex`);
+  }
   if (expected.event.kind === "finish" && expected.pass === 1) {
     const v = expected.current;
     check(shown.explanation.includes(`finishes at ${expected.labels[v].split("/")[1]}: pushed, ${ordinal(expected.stack.length)} on the stack`), `${at}: explanation "${shown.explanation}" gives the finish time and the stack place`);
@@ -463,6 +469,15 @@ async function checkControls(page, worked, large) {
   // The address, on reload.
   shown = await open(page, `${worked.url}#step=4&detail=edges`);
   checkStep(shown, worked, "edges", 3);
+
+  // Zoom stops at its deepest, 400 times the fitted scale: twenty presses of + would pass it
+  // eight times over.
+  const withCurrent = levelsOf(worked.moments).vertices.findIndex((m) => m >= 0 && worked.moments[m].current >= 0);
+  shown = await open(page, `${worked.url}#step=${withCurrent + 1}`);
+  const fittedTextHeight = shown.currentTextHeight;
+  for (let i = 0; i < 20; i += 1) shown = await press(page, "+");
+  const zoomed = shown.currentTextHeight / fittedTextHeight;
+  check(fittedTextHeight > 0 && Math.abs(zoomed - 400) < 4, `twenty presses of + zoom ${zoomed} times, not the deepest 400`);
 
   // Zoomed in on a 100-vertex run, the current vertex stays in view as the steps go on, and its
   // text can be read.
