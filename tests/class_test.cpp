@@ -694,4 +694,28 @@ TEST(MemoryRoom, TheReversedGraphOfAStarTakesNoMoreThanIsCountedForIt) {
     }
 }
 
+// Under AddressSanitizer a read of a cell that a block holds room for but no list has placed yet,
+// or of the cell past a block's last, is reported, though the next block's cells are placed: a
+// list's end one cell off is found so.
+TEST(CellArenaDeathTest, AReadOfACellNotPlacedOrPastABlockIsReported) {
+#ifndef SCC_POISONS_CELLS
+    GTEST_SKIP() << "only a build under AddressSanitizer poisons the arena's room";
+#else
+    const auto readCell = [](std::size_t placed, std::size_t read) {
+        CellArena arena;
+        Node* const block = arena.take(4);
+        for (std::size_t i = 0; i < placed; ++i)
+            CellArena::place(block + i, static_cast<int>(i));
+        Node* const next = arena.take(4);
+        for (std::size_t i = 0; i < 4; ++i)
+            CellArena::place(next + i, static_cast<int>(i));
+        const volatile int id = block[read].id;
+        (void)id;
+    };
+    readCell(4, 3);
+    EXPECT_DEATH(readCell(2, 2), "use-after-poison");
+    EXPECT_DEATH(readCell(4, 4), "use-after-poison");
+#endif
+}
+
 }  // namespace
