@@ -15,20 +15,21 @@
 // the memory and the machine has filled up.
 //
 // The file, in order:
-//   namespace machinery   how much memory the process can still be given (machine, cgroups,
-//                         address-space limits), pages mapped straight from the kernel, the
-//                         standard input and output buffers, the line builder and the standard
-//                         descriptors' reservation, and prefetching. A first read may skip
-//                         it: the program's own parts use it through the eight names listed
-//                         after it.
-//   The graph             Node, the CellArena its cells are carved from, Graph (the lists, their
-//                         rules, the printout, the reversal), and the CellCursor the reversal
-//                         walks the cells with.
-//   The analysis          StronglyConnectedComponent: Kosaraju's two passes and the report.
-//   The console driver    getIntegerInput, highestId, runSession (a whole run),
-//                         writeFailureReason, runReportingFailures (its failures turned into
-//                         their messages) and main (the standard descriptors and standard
-//                         output set up).
+//   The machinery's interface  what the graph and the analysis take from the machinery: the
+//                         memory check, pages mapped straight from the kernel, the line builder
+//                         and prefetching; declared here, defined after main.
+//   The graph             Node, the CellArena its cells are carved from, ListHead and its
+//                         blocks (firstBlockSize), Graph (the lists, their rules, the printout,
+//                         the reversal), and the CellCursor the reversal walks the cells with.
+//   The analysis          VertexFlags and StronglyConnectedComponent: Kosaraju's two passes and
+//                         the report.
+//   The console driver    the standard streams' buffers and the standard descriptors'
+//                         reservation (declared), getIntegerInput, highestId, runSession (a
+//                         whole run), writeFailureReason, runReportingFailures (its failures
+//                         turned into their messages) and main.
+//   The machinery         how much memory the process can still be given (the machine, its
+//                         cgroups, its address-space limits), and the definitions of what the
+//                         parts above declare. A first reading may skip it.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -70,348 +71,24 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-// ---- Machinery ---------------------------------------------------------------------------------
-
+// ---- The machinery's interface -----------------------------------------------------------------
+//
+// What the program's parts take from its machinery, declared here and defined after main.
 namespace machinery {
 
-// ---- Memory that the process can still be given
-
-constexpr std::size_t unlimitedBytes = std::numeric_limits<std::size_t>::max();
-
-std::string readWholeFile(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// The MemAvailable figure of /proc/meminfo text, in bytes; unlimited where the text has none.
-std::size_t parseMemAvailable(const std::string& meminfo) {
-    const std::string label = "MemAvailable:";
-    const std::size_t at = meminfo.find(label);
-    if (at == std::string::npos)
-        return unlimitedBytes;
-    std::istringstream figure(meminfo.substr(at + label.size()));
-    std::size_t kibibytes = 0;
-    return figure >> kibibytes ? kibibytes * 1024 : unlimitedBytes;
-}
-
-// A cgroup memory file's value in bytes: a number, or "max" (or nothing readable) for no limit.
-std::size_t parseCgroupBytes(const std::string& text) {
-    std::istringstream figure(text);
-    std::size_t bytes = 0;
-    return figure >> bytes ? bytes : unlimitedBytes;
-}
-
-// The figure of a "name value" line of memory.stat text; `absent` where the text has none.
-std::size_t statFigure(const std::string& stat, const char* name, std::size_t absent) {
-    std::istringstream lines(stat);
-    std::string key;
-    for (std::size_t figure = 0; lines >> key >> figure;)
-        if (key == name)
-            return figure;
-    return absent;
-}
-
-// The names of a memory cgroup's files, which differ between the two versions of cgroups.
-struct MemoryController {
-    int version;
-    const char* limit;
-    const char* usage;
-    // The memory.stat lines of the file pages in the page cache, active and inactive, and of
-    // those among them still to be written back, counted for the cgroup and all below it, as its
-    // usage is.
-    const char* activeFile;
-    const char* inactiveFile;
-    const char* dirty;
-    const char* writeback;
-};
-constexpr MemoryController cgroupV1{1,
-                                    "memory.limit_in_bytes",
-                                    "memory.usage_in_bytes",
-                                    "total_active_file",
-                                    "total_inactive_file",
-                                    "total_dirty",
-                                    "total_writeback"};
-constexpr MemoryController cgroupV2{
-    2, "memory.max", "memory.current", "active_file", "inactive_file", "file_dirty", "file_writeback"};
-
-// What one cgroup's memory files hold.
-struct CgroupReading {
-    std::string limit;
-    std::string usage;
-    std::string stat;
-};
-
-// The page cache a cgroup holds that the kernel can drop at once when the memory is needed: its
-// clean file pages, whether or not they were used again (a file read twice sits on the active
-// list, and is dropped all the same). Dirty pages and those under writeback must reach the disk
-// first.
-std::size_t reclaimableBy(const std::string& stat, const MemoryController& controller) {
-    const std::size_t cached =
-        statFigure(stat, controller.activeFile, 0) + statFigure(stat, controller.inactiveFile, 0);
-    const std::size_t unwritten =
-        statFigure(stat, controller.dirty, 0) + statFigure(stat, controller.writeback, 0);
-    return cached - std::min(cached, unwritten);
-}
-
-// The room a cgroup leaves: its limit less its working set, the memory it holds that could only
-// be made free by swapping or killing. A v1 cgroup also states the least limit of the hierarchy
-// above it, which a container may not show as folders. A usage that cannot be read is taken as
-// none, rather than refusing every run.
-std::size_t roomLeftBy(const CgroupReading& cgroup, const MemoryController& controller) {
-    const std::size_t limit =
-        std::min(parseCgroupBytes(cgroup.limit),
-                 statFigure(cgroup.stat, "hierarchical_memory_limit", unlimitedBytes));
-    if (limit == unlimitedBytes)
-        return unlimitedBytes;
-    const std::size_t read = parseCgroupBytes(cgroup.usage);
-    const std::size_t usage = read == unlimitedBytes ? 0 : read;
-    const std::size_t workingSet = usage - std::min(usage, reclaimableBy(cgroup.stat, controller));
-    return workingSet >= limit ? 0 : limit - workingSet;
-}
-
-// Whether a comma-separated list of cgroup controllers or mount options names the memory
-// controller.
-bool namesMemory(const std::string& commaList) {
-    return ("," + commaList + ",").find(",memory,") != std::string::npos;
-}
-
-// A memory cgroup whose limit binds this process: its own, or one of its ancestors.
-struct LimitingCgroup {
-    std::string folder;
-    const MemoryController* controller;
-};
-
-// Where a cgroup hierarchy is mounted, from /proc/self/mountinfo text: the mount point, and the
-// cgroup that the mount shows at that point (its root, "/" for the whole hierarchy).
-struct CgroupMount {
-    std::string point;
-    std::string root;
-};
-
-// The mount of the memory controller's hierarchy: for v1 a "cgroup" file system whose options
-// name "memory", for v2 the "cgroup2" file system. Mount points are taken as they are written,
-// since no cgroup file system is mounted at a name with blanks. A later mount at the same point
-// hides an earlier one, so the last one found counts.
-std::optional<CgroupMount> findCgroupMount(const std::string& mountinfo,
-                                           const MemoryController& controller) {
-    std::optional<CgroupMount> found;
-    std::istringstream lines(mountinfo);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, device, root, point, field;
-        fields >> id >> parent >> device >> root >> point;
-        while (fields >> field && field != "-") {
-        }
-        std::string type, source, options;
-        fields >> type >> source >> options;
-        if (controller.version == 1 ? type == "cgroup" && namesMemory(options) : type == "cgroup2")
-            found = CgroupMount{point, root};
-    }
-    return found;
-}
-
-// The path of this process's cgroup in the memory controller's hierarchy, from
-// /proc/self/cgroup text: the v1 line that names "memory", or the v2 line "0::path".
-std::optional<std::string> findCgroupPath(const std::string& procSelfCgroup,
-                                          const MemoryController& controller) {
-    std::istringstream lines(procSelfCgroup);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t first = line.find(':');
-        const std::size_t second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos)
-            continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        if (controller.version == 1 ? namesMemory(controllers) : line.compare(0, 3, "0::") == 0)
-            return line.substr(second + 1);
-    }
-    return std::nullopt;
-}
-
-// The part of a cgroup's path below a mount's root: empty for the root itself, and for a path
-// outside the root, which is how a container's mount of its own cgroup looks (see below).
-std::string pathBelow(const std::string& path, const std::string& root) {
-    if (root == "/")
-        return path == "/" ? "" : path;
-    if (path == root || path.rfind(root + "/", 0) == 0)
-        return path.substr(root.size());
-    return "";
-}
-
-// How many levels a mount's root lies above the root of the process's cgroup namespace, which
-// mountinfo writes as "/.." once a level (a mount made outside the namespace, seen from inside
-// it); 0 for a root inside the namespace.
-std::size_t levelsAboveNamespace(const std::string& root) {
-    std::size_t levels = 0;
-    std::size_t at = 0;
-    for (; root.compare(at, 3, "/..") == 0 && (at + 3 == root.size() || root[at + 3] == '/'); at += 3)
-        ++levels;
-    // A root beside the namespace's ("/../other") shows no ancestor of the process.
-    return at == root.size() ? levels : 0;
-}
-
-// A cgroup's path inside its namespace as it stands below the namespace's root: "" for the root.
-std::string belowNamespaceRoot(const std::string& path) {
-    return path == "/" ? "" : path;
-}
-
-// The namespace's root, as a path below the mount point `point`, `levels` deep: the folder below
-// which `path` holds this process, found by its cgroup.procs; none where no folder does.
-using CgroupFinder =
-    std::function<std::optional<std::string>(const std::string& point, std::size_t levels, const std::string& path)>;
-
-// What /proc/self tells of the process's cgroups: its cgroup in each hierarchy, and the mounts;
-// and how to find the process's cgroup in a mount whose root lies outside its namespace.
-struct CgroupTables {
-    std::string cgroup;     // /proc/self/cgroup
-    std::string mountinfo;  // /proc/self/mountinfo
-    CgroupFinder findBelow;
-};
-
-// The folders of every cgroup whose limit binds this process, its own first, then each ancestor
-// up to the mount point, in both versions of cgroups (a machine may run the two side by side).
-// A container's mount may show its own cgroup at the mount point while /proc/self/cgroup names
-// it by the host's path: the path then lies outside the mount's root, and the mount point is
-// the process's own cgroup. In a cgroup namespace of its own (as container runtimes make them)
-// the process's path is inside the namespace, and a mount made outside it has its root above
-// the namespace's: the process's cgroup is then looked for below the mount point, and where it
-// cannot be found, the mount point still bounds it as an ancestor.
-std::vector<LimitingCgroup> limitingCgroups(const CgroupTables& tables) {
-    std::vector<LimitingCgroup> cgroups;
-    for (const MemoryController* controller : {&cgroupV1, &cgroupV2}) {
-        const std::optional<std::string> path = findCgroupPath(tables.cgroup, *controller);
-        const std::optional<CgroupMount> mount = findCgroupMount(tables.mountinfo, *controller);
-        if (!path || !mount)
-            continue;
-        const std::size_t levels = levelsAboveNamespace(mount->root);
-        std::string below;
-        if (levels == 0) {
-            below = pathBelow(*path, mount->root);
-        } else if (tables.findBelow) {
-            const std::optional<std::string> found = tables.findBelow(mount->point, levels, *path);
-            below = found ? *found + belowNamespaceRoot(*path) : "";
-        }
-        for (;;) {
-            cgroups.push_back({mount->point + below, controller});
-            if (below.empty())
-                break;
-            below.erase(below.rfind('/'));
-        }
-    }
-    return cgroups;
-}
-
-std::size_t machineRoom() {
-    return parseMemAvailable(readWholeFile("/proc/meminfo"));
-}
-
-std::vector<std::string> subfolders(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* const listing = opendir(folder.c_str());
-    for (dirent* entry; listing != nullptr && (entry = readdir(listing)) != nullptr;)
-        if (entry->d_type == DT_DIR && entry->d_name[0] != '.')
-            names.push_back(std::string("/") + entry->d_name);
-    if (listing != nullptr)
-        closedir(listing);
-    return names;
-}
-
-bool holdsThisProcess(const std::string& folder) {
-    std::istringstream processes(readWholeFile((folder + "/cgroup.procs").c_str()));
-    const long self = getpid();
-    for (long process = 0; processes >> process;)
-        if (process == self)
-            return true;
-    return false;
-}
-
-// The folders `levels` below the mount point, each tried as the namespace's root.
-std::optional<std::string> findNamespaceRoot(const std::string& point, std::size_t levels,
-                                             const std::string& path) {
-    std::vector<std::string> candidates = {""};
-    for (std::size_t level = 0; level < levels; ++level) {
-        std::vector<std::string> deeper;
-        for (const std::string& candidate : candidates)
-            for (const std::string& name : subfolders(point + candidate))
-                deeper.push_back(candidate + name);
-        candidates = std::move(deeper);
-    }
-    for (const std::string& candidate : candidates)
-        if (holdsThisProcess(point + candidate + belowNamespaceRoot(path)))
-            return candidate;
-    return std::nullopt;
-}
-
-// The least room that any cgroup binding this process leaves.
-std::size_t cgroupRoom() {
-    std::size_t room = unlimitedBytes;
-    const CgroupTables tables{readWholeFile("/proc/self/cgroup"),
-                              readWholeFile("/proc/self/mountinfo"), findNamespaceRoot};
-    for (const LimitingCgroup& cgroup : limitingCgroups(tables)) {
-        const std::string folder = cgroup.folder + "/";
-        const CgroupReading reading{readWholeFile((folder + cgroup.controller->limit).c_str()),
-                                    readWholeFile((folder + cgroup.controller->usage).c_str()),
-                                    readWholeFile((folder + "memory.stat").c_str())};
-        room = std::min(room, roomLeftBy(reading, *cgroup.controller));
-    }
-    return room;
-}
-
-// A limit of the process, and the bytes it counts as held against it.
-struct HeldUnderLimit {
-    int resource;
-    std::size_t held;
-};
-
-// What a limit leaves beyond what it counts as held.
-std::size_t roomUnder(HeldUnderLimit counted) {
-    rlimit limit{};
-    if (getrlimit(counted.resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return unlimitedBytes;
-    return counted.held >= limit.rlim_cur ? 0 : limit.rlim_cur - counted.held;
-}
-
-// The lower of what the two address-space limits leave: RLIMIT_AS (ulimit -v) beyond all the
-// address space this process holds, and RLIMIT_DATA (ulimit -d), which Linux sets against its
-// private writable mappings, the pages mapped for the graph among them, beyond its data.
-std::size_t addressSpaceRoom() {
-    // statm: size, resident, shared, text, lib, data (with the stack), in pages.
-    std::istringstream statm(readWholeFile("/proc/self/statm"));
-    std::size_t size = 0, resident = 0, shared = 0, text = 0, lib = 0, data = 0;
-    statm >> size >> resident >> shared >> text >> lib >> data;
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return std::min(roomUnder({RLIMIT_AS, size * page}), roomUnder({RLIMIT_DATA, data * page}));
-}
-
-// Refuses, as the allocation itself would, memory that the process cannot be given. Linux
+// Refuses, as the allocation itself would, memory that the process cannot be given: what the
+// machine, every cgroup that binds the process and its address-space limits leave. Linux
 // promises far more than it has, so an allocation's success says nothing: the check comes first.
-void ensureRoomFor(std::size_t bytes) {
-    if (bytes > std::min({machineRoom(), cgroupRoom(), addressSpaceRoom()}))
-        throw std::bad_alloc();
-}
+void ensureRoomFor(std::size_t bytes);
 
 // Memory mapped straight from the kernel: untouched zero pages, which cost address space but no
 // time and no resident memory until they are written. Large mappings ask for huge pages, since
 // the searches jump all over them and would otherwise miss the TLB at almost every step.
 class MappedPages {
 public:
-    explicit MappedPages(std::size_t size) : bytes(size) {
-        if (bytes == 0)
-            return;
-        void* const pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (pages == MAP_FAILED)
-            throw std::bad_alloc();
-        if (bytes >= hugePageBytes)
-            madvise(pages, bytes, MADV_HUGEPAGE);
-        start = pages;
-    }
-    ~MappedPages() {
-        if (start != nullptr)
-            munmap(start, bytes);
-    }
-    MappedPages(MappedPages&& other) noexcept
-        : bytes(std::exchange(other.bytes, 0)), start(std::exchange(other.start, nullptr)) {}
+    explicit MappedPages(std::size_t size);
+    ~MappedPages();
+    MappedPages(MappedPages&& other) noexcept;
     MappedPages(const MappedPages&) = delete;
     MappedPages& operator=(const MappedPages&) = delete;
     MappedPages& operator=(MappedPages&&) = delete;
@@ -443,121 +120,6 @@ private:
     T* entries;
 };
 
-// ---- Standard input and output
-
-// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), through any signal; false if it
-// cannot be waited on. A descriptor that another process shares and made non-blocking answers a
-// read or a write with "try again" where it would otherwise wait, and the program waits here
-// instead (scc-draw's reading and writing wait the same way).
-bool waitUntilReady(int fd, short events) {
-    pollfd stream{fd, events, 0};
-    int ready = 0;
-    while ((ready = poll(&stream, 1, -1)) < 0 && errno == EINTR) {
-    }
-    return ready == 1;
-}
-
-// Standard input's buffer under std::cin: read(2) in blocks, retrying what a signal interrupted
-// and waiting out a descriptor left non-blocking, so that a pause in a pipe or at a terminal is
-// never taken for the end of the input. A read that fails, or finds nothing more, is the end.
-class StandardInputBuffer : public std::streambuf {
-public:
-    StandardInputBuffer() = default;
-    StandardInputBuffer(const StandardInputBuffer&) = delete;
-    StandardInputBuffer& operator=(const StandardInputBuffer&) = delete;
-
-protected:
-    int_type underflow() override {
-        for (;;) {
-            const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got > 0) {
-                setg(buffer, buffer, buffer + got);
-                return traits_type::to_int_type(*gptr());
-            }
-            const bool isPause = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-            if ((got < 0 && errno == EINTR) || (isPause && waitUntilReady(STDIN_FILENO, POLLIN)))
-                continue;
-            return traits_type::eof();
-        }
-    }
-
-private:
-    char buffer[1 << 16];
-};
-
-// Standard output's buffer under std::cout: what is written collects here and leaves in one
-// write(2) whenever the stream is flushed, which every ended line and every read does. A write
-// that fails makes the flush fail, which puts the stream in its bad state, and keeps its reason.
-class StandardOutputBuffer : public std::streambuf {
-public:
-    StandardOutputBuffer() { setp(buffer, buffer + sizeof buffer); }
-    StandardOutputBuffer(const StandardOutputBuffer&) = delete;
-    StandardOutputBuffer& operator=(const StandardOutputBuffer&) = delete;
-
-    // The errno of the write that failed, or 0 while none has.
-    int failure() const { return failedWith; }
-
-protected:
-    int sync() override { return drain() ? 0 : -1; }
-
-    int_type overflow(int_type c) override {
-        if (!drain())
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            sputc(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-
-    std::streamsize xsputn(const char* text, std::streamsize size) override {
-        if (size > epptr() - pptr()) {
-            if (!drain())
-                return 0;
-            // Too long for the buffer: it goes out as it stands, after what came before it.
-            if (size > epptr() - pptr())
-                return writeAll(text, static_cast<std::size_t>(size)) ? size : 0;
-        }
-        std::memcpy(pptr(), text, static_cast<std::size_t>(size));
-        pbump(static_cast<int>(size));
-        return size;
-    }
-
-private:
-    bool drain() {
-        const bool written = writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        setp(buffer, buffer + sizeof buffer);
-        return written;
-    }
-
-    // Retries what a signal interrupted and what a pipe took only in part, and waits out a
-    // standard output that another process made non-blocking (a pipe it shares) until it takes
-    // more. scc-draw's writeAll does the same.
-    bool writeAll(const char* text, std::size_t size) {
-        while (size > 0) {
-            const ssize_t written = write(STDOUT_FILENO, text, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!waitUntilReady(STDOUT_FILENO, POLLOUT))
-                    return fail(errno);
-                continue;
-            }
-            if (written <= 0)
-                return fail(written < 0 ? errno : EIO);
-            text += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-
-    bool fail(int error) {
-        failedWith = error;
-        return false;
-    }
-
-    char buffer[1 << 16];
-    int failedWith = 0;
-};
-
 // A line built whole before it is written, so that it reaches the stream in a single write
 // however long it is. Build lines in one object that lives long: its storage is kept. Pieces are
 // copied straight into that storage, since the searches write millions of short lines.
@@ -570,78 +132,24 @@ public:
         append(piece, size - 1);
         return *this;
     }
-    Line& operator<<(int value) {
-        if (value < 0)
-            append("-", 1);
-        // The digits are written last first into a scratch, then copied over with a fixed-size
-        // copy, which takes a few instructions where one of the exact length would call memcpy.
-        char scratch[2 * copiedDigits];
-        char* const digitsEnd = scratch + copiedDigits;
-        const char* const digits = writeDigits(digitsEnd, magnitudeOf(value));
-        std::memcpy(room(copiedDigits), digits, copiedDigits);
-        used += static_cast<std::size_t>(digitsEnd - digits);
-        return *this;
-    }
-
+    Line& operator<<(int value);
     // Ends the line: its line break, then a flush. A failure is reported through the stream's
     // state, as any other write's is.
-    void end() {
-        append("\n", 1);
-        std::streambuf* const out = std::cout.rdbuf();
-        const auto size = static_cast<std::streamsize>(used);
-        if (out->sputn(text.data(), size) != size || out->pubsync() != 0)
-            std::cout.setstate(std::ios::badbit);
-        used = 0;
-    }
+    void end();
 
 private:
     // Room for the digits of any int, rounded up to a size that copies in two moves.
     static constexpr std::size_t copiedDigits = 16;
     static_assert(copiedDigits > std::numeric_limits<int>::digits10);
 
-    static unsigned magnitudeOf(int value) {
-        const auto bits = static_cast<unsigned>(value);
-        return value < 0 ? 0U - bits : bits;
-    }
-    // Writes the decimal digits of n so that they end just before `end`, and returns where they
-    // begin.
-    static char* writeDigits(char* end, unsigned n) {
-        char* begin = end;
-        do {
-            *--begin = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-        return begin;
-    }
-
-    // Where the next `size` characters of the line go.
-    char* room(std::size_t size) {
-        if (used + size > text.size())
-            text.resize(2 * (used + size));
-        return text.data() + used;
-    }
-    void append(const char* piece, std::size_t size) {
-        std::memcpy(room(size), piece, size);
-        used += size;
-    }
+    static unsigned magnitudeOf(int value);
+    static char* writeDigits(char* end, unsigned n);
+    char* room(std::size_t size);
+    void append(const char* piece, std::size_t size);
 
     std::string text;  // the line so far is its first `used` characters
     std::size_t used = 0;
 };
-
-// ---- The standard descriptors
-
-// Opens the null device on any of the standard descriptors that the caller left closed, so that no
-// file the memory check opens takes its place. Standard input and output get it read-only, so
-// that reading meets the end of input and writing fails, as on the closed descriptor.
-void reserveStandardDescriptors() {
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
-            open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
-    }
-}
-
-// ---- Prefetching
 
 // Asking the processor for memory that a walk will read or write a little later, and how far
 // ahead: each distance is the one whose A/B is in docs/performance.md ("Each mechanism on its
@@ -663,14 +171,10 @@ inline void forWriting(const void* address) { __builtin_prefetch(address, 1); }
 
 }  // namespace machinery
 
-// What the program's own parts take from the machinery.
 namespace prefetch = machinery::prefetch;
 using machinery::ensureRoomFor;
 using machinery::Line;
 using machinery::MappedPages;
-using machinery::reserveStandardDescriptors;
-using machinery::StandardInputBuffer;
-using machinery::StandardOutputBuffer;
 using machinery::ZeroPages;
 
 // ---- The graph ---------------------------------------------------------------------------------
@@ -1259,6 +763,63 @@ void StronglyConnectedComponent::printComponents() const {
 
 // ---- The console driver ------------------------------------------------------------------------
 
+// The standard streams' buffers and descriptors, which main sets up: declared here, defined
+// with the rest of the machinery after main.
+namespace machinery {
+
+// Standard input's buffer under std::cin: read(2) in blocks, retrying what a signal interrupted
+// and waiting out a descriptor left non-blocking, so that a pause in a pipe or at a terminal is
+// never taken for the end of the input. A read that fails, or finds nothing more, is the end.
+class StandardInputBuffer : public std::streambuf {
+public:
+    StandardInputBuffer() = default;
+    StandardInputBuffer(const StandardInputBuffer&) = delete;
+    StandardInputBuffer& operator=(const StandardInputBuffer&) = delete;
+
+protected:
+    int_type underflow() override;
+
+private:
+    char buffer[1 << 16];
+};
+
+// Standard output's buffer under std::cout: what is written collects here and leaves in one
+// write(2) whenever the stream is flushed, which every ended line and every read does. A write
+// that fails makes the flush fail, which puts the stream in its bad state, and keeps its reason.
+class StandardOutputBuffer : public std::streambuf {
+public:
+    StandardOutputBuffer() { setp(buffer, buffer + sizeof buffer); }
+    StandardOutputBuffer(const StandardOutputBuffer&) = delete;
+    StandardOutputBuffer& operator=(const StandardOutputBuffer&) = delete;
+
+    // The errno of the write that failed, or 0 while none has.
+    int failure() const { return failedWith; }
+
+protected:
+    int sync() override { return drain() ? 0 : -1; }
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize size) override;
+
+private:
+    bool drain();
+    bool writeAll(const char* text, std::size_t size);
+    bool fail(int error);
+
+    char buffer[1 << 16];
+    int failedWith = 0;
+};
+
+// Opens the null device on any of the standard descriptors that the caller left closed, so that
+// no file the memory check opens takes its place; false where it cannot, and then nothing can be
+// said. scc-draw's reserveStandardDescriptors does the same.
+bool reserveStandardDescriptors();
+
+}  // namespace machinery
+
+using machinery::reserveStandardDescriptors;
+using machinery::StandardInputBuffer;
+using machinery::StandardOutputBuffer;
+
 // What the reader answers once standard input has nothing more to give: a negative value, so
 // that the entry phase ends as if the user had typed the ending pair.
 constexpr int endOfInputValue = -1;
@@ -1349,7 +910,9 @@ int runReportingFailures() {
 }
 
 int main() {
-    reserveStandardDescriptors();
+    // Before anything opens a file: without the null device, nothing can be said.
+    if (!reserveStandardDescriptors())
+        return EXIT_FAILURE;
     std::ios::sync_with_stdio(false);
     StandardInputBuffer standardInput;
     StandardOutputBuffer standardOutput;
@@ -1360,3 +923,496 @@ int main() {
     std::cin.rdbuf(ownInput);
     return status;
 }
+
+// ---- The machinery -----------------------------------------------------------------------------
+
+namespace machinery {
+
+// ---- Memory that the process can still be given
+
+constexpr std::size_t unlimitedBytes = std::numeric_limits<std::size_t>::max();
+
+std::string readWholeFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The MemAvailable figure of /proc/meminfo text, in bytes; unlimited where the text has none.
+std::size_t parseMemAvailable(const std::string& meminfo) {
+    const std::string label = "MemAvailable:";
+    const std::size_t at = meminfo.find(label);
+    if (at == std::string::npos)
+        return unlimitedBytes;
+    std::istringstream figure(meminfo.substr(at + label.size()));
+    std::size_t kibibytes = 0;
+    return figure >> kibibytes ? kibibytes * 1024 : unlimitedBytes;
+}
+
+// A cgroup memory file's value in bytes: a number, or "max" (or nothing readable) for no limit.
+std::size_t parseCgroupBytes(const std::string& text) {
+    std::istringstream figure(text);
+    std::size_t bytes = 0;
+    return figure >> bytes ? bytes : unlimitedBytes;
+}
+
+// The figure of a "name value" line of memory.stat text; `absent` where the text has none.
+std::size_t statFigure(const std::string& stat, const char* name, std::size_t absent) {
+    std::istringstream lines(stat);
+    std::string key;
+    for (std::size_t figure = 0; lines >> key >> figure;)
+        if (key == name)
+            return figure;
+    return absent;
+}
+
+// The names of a memory cgroup's files, which differ between the two versions of cgroups.
+struct MemoryController {
+    int version;
+    const char* limit;
+    const char* usage;
+    // The memory.stat lines of the file pages in the page cache, active and inactive, and of
+    // those among them still to be written back, counted for the cgroup and all below it, as its
+    // usage is.
+    const char* activeFile;
+    const char* inactiveFile;
+    const char* dirty;
+    const char* writeback;
+};
+constexpr MemoryController cgroupV1{1,
+                                    "memory.limit_in_bytes",
+                                    "memory.usage_in_bytes",
+                                    "total_active_file",
+                                    "total_inactive_file",
+                                    "total_dirty",
+                                    "total_writeback"};
+constexpr MemoryController cgroupV2{
+    2, "memory.max", "memory.current", "active_file", "inactive_file", "file_dirty", "file_writeback"};
+
+// What one cgroup's memory files hold.
+struct CgroupReading {
+    std::string limit;
+    std::string usage;
+    std::string stat;
+};
+
+// The page cache a cgroup holds that the kernel can drop at once when the memory is needed: its
+// clean file pages, whether or not they were used again (a file read twice sits on the active
+// list, and is dropped all the same). Dirty pages and those under writeback must reach the disk
+// first.
+std::size_t reclaimableBy(const std::string& stat, const MemoryController& controller) {
+    const std::size_t cached =
+        statFigure(stat, controller.activeFile, 0) + statFigure(stat, controller.inactiveFile, 0);
+    const std::size_t unwritten =
+        statFigure(stat, controller.dirty, 0) + statFigure(stat, controller.writeback, 0);
+    return cached - std::min(cached, unwritten);
+}
+
+// The room a cgroup leaves: its limit less its working set, the memory it holds that could only
+// be made free by swapping or killing. A v1 cgroup also states the least limit of the hierarchy
+// above it, which a container may not show as folders. A usage that cannot be read is taken as
+// none, rather than refusing every run.
+std::size_t roomLeftBy(const CgroupReading& cgroup, const MemoryController& controller) {
+    const std::size_t limit =
+        std::min(parseCgroupBytes(cgroup.limit),
+                 statFigure(cgroup.stat, "hierarchical_memory_limit", unlimitedBytes));
+    if (limit == unlimitedBytes)
+        return unlimitedBytes;
+    const std::size_t read = parseCgroupBytes(cgroup.usage);
+    const std::size_t usage = read == unlimitedBytes ? 0 : read;
+    const std::size_t workingSet = usage - std::min(usage, reclaimableBy(cgroup.stat, controller));
+    return workingSet >= limit ? 0 : limit - workingSet;
+}
+
+// Whether a comma-separated list of cgroup controllers or mount options names the memory
+// controller.
+bool namesMemory(const std::string& commaList) {
+    return ("," + commaList + ",").find(",memory,") != std::string::npos;
+}
+
+// A memory cgroup whose limit binds this process: its own, or one of its ancestors.
+struct LimitingCgroup {
+    std::string folder;
+    const MemoryController* controller;
+};
+
+// Where a cgroup hierarchy is mounted, from /proc/self/mountinfo text: the mount point, and the
+// cgroup that the mount shows at that point (its root, "/" for the whole hierarchy).
+struct CgroupMount {
+    std::string point;
+    std::string root;
+};
+
+// The mount of the memory controller's hierarchy: for v1 a "cgroup" file system whose options
+// name "memory", for v2 the "cgroup2" file system. Mount points are taken as they are written,
+// since no cgroup file system is mounted at a name with blanks. A later mount at the same point
+// hides an earlier one, so the last one found counts.
+std::optional<CgroupMount> findCgroupMount(const std::string& mountinfo,
+                                           const MemoryController& controller) {
+    std::optional<CgroupMount> found;
+    std::istringstream lines(mountinfo);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point, field;
+        fields >> id >> parent >> device >> root >> point;
+        while (fields >> field && field != "-") {
+        }
+        std::string type, source, options;
+        fields >> type >> source >> options;
+        if (controller.version == 1 ? type == "cgroup" && namesMemory(options) : type == "cgroup2")
+            found = CgroupMount{point, root};
+    }
+    return found;
+}
+
+// The path of this process's cgroup in the memory controller's hierarchy, from
+// /proc/self/cgroup text: the v1 line that names "memory", or the v2 line "0::path".
+std::optional<std::string> findCgroupPath(const std::string& procSelfCgroup,
+                                          const MemoryController& controller) {
+    std::istringstream lines(procSelfCgroup);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        if (controller.version == 1 ? namesMemory(controllers) : line.compare(0, 3, "0::") == 0)
+            return line.substr(second + 1);
+    }
+    return std::nullopt;
+}
+
+// The part of a cgroup's path below a mount's root: empty for the root itself, and for a path
+// outside the root, which is how a container's mount of its own cgroup looks (see below).
+std::string pathBelow(const std::string& path, const std::string& root) {
+    if (root == "/")
+        return path == "/" ? "" : path;
+    if (path == root || path.rfind(root + "/", 0) == 0)
+        return path.substr(root.size());
+    return "";
+}
+
+// How many levels a mount's root lies above the root of the process's cgroup namespace, which
+// mountinfo writes as "/.." once a level (a mount made outside the namespace, seen from inside
+// it); 0 for a root inside the namespace.
+std::size_t levelsAboveNamespace(const std::string& root) {
+    std::size_t levels = 0;
+    std::size_t at = 0;
+    for (; root.compare(at, 3, "/..") == 0 && (at + 3 == root.size() || root[at + 3] == '/'); at += 3)
+        ++levels;
+    // A root beside the namespace's ("/../other") shows no ancestor of the process.
+    return at == root.size() ? levels : 0;
+}
+
+// A cgroup's path inside its namespace as it stands below the namespace's root: "" for the root.
+std::string belowNamespaceRoot(const std::string& path) {
+    return path == "/" ? "" : path;
+}
+
+// The namespace's root, as a path below the mount point `point`, `levels` deep: the folder below
+// which `path` holds this process, found by its cgroup.procs; none where no folder does.
+using CgroupFinder =
+    std::function<std::optional<std::string>(const std::string& point, std::size_t levels, const std::string& path)>;
+
+// What /proc/self tells of the process's cgroups: its cgroup in each hierarchy, and the mounts;
+// and how to find the process's cgroup in a mount whose root lies outside its namespace.
+struct CgroupTables {
+    std::string cgroup;     // /proc/self/cgroup
+    std::string mountinfo;  // /proc/self/mountinfo
+    CgroupFinder findBelow;
+};
+
+// The folders of every cgroup whose limit binds this process, its own first, then each ancestor
+// up to the mount point, in both versions of cgroups (a machine may run the two side by side).
+// A container's mount may show its own cgroup at the mount point while /proc/self/cgroup names
+// it by the host's path: the path then lies outside the mount's root, and the mount point is
+// the process's own cgroup. In a cgroup namespace of its own (as container runtimes make them)
+// the process's path is inside the namespace, and a mount made outside it has its root above
+// the namespace's: the process's cgroup is then looked for below the mount point, and where it
+// cannot be found, the mount point still bounds it as an ancestor.
+std::vector<LimitingCgroup> limitingCgroups(const CgroupTables& tables) {
+    std::vector<LimitingCgroup> cgroups;
+    for (const MemoryController* controller : {&cgroupV1, &cgroupV2}) {
+        const std::optional<std::string> path = findCgroupPath(tables.cgroup, *controller);
+        const std::optional<CgroupMount> mount = findCgroupMount(tables.mountinfo, *controller);
+        if (!path || !mount)
+            continue;
+        const std::size_t levels = levelsAboveNamespace(mount->root);
+        std::string below;
+        if (levels == 0) {
+            below = pathBelow(*path, mount->root);
+        } else if (tables.findBelow) {
+            const std::optional<std::string> found = tables.findBelow(mount->point, levels, *path);
+            below = found ? *found + belowNamespaceRoot(*path) : "";
+        }
+        for (;;) {
+            cgroups.push_back({mount->point + below, controller});
+            if (below.empty())
+                break;
+            below.erase(below.rfind('/'));
+        }
+    }
+    return cgroups;
+}
+
+std::size_t machineRoom() {
+    return parseMemAvailable(readWholeFile("/proc/meminfo"));
+}
+
+std::vector<std::string> subfolders(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* const listing = opendir(folder.c_str());
+    for (dirent* entry; listing != nullptr && (entry = readdir(listing)) != nullptr;)
+        if (entry->d_type == DT_DIR && entry->d_name[0] != '.')
+            names.push_back(std::string("/") + entry->d_name);
+    if (listing != nullptr)
+        closedir(listing);
+    return names;
+}
+
+bool holdsThisProcess(const std::string& folder) {
+    std::istringstream processes(readWholeFile((folder + "/cgroup.procs").c_str()));
+    const long self = getpid();
+    for (long process = 0; processes >> process;)
+        if (process == self)
+            return true;
+    return false;
+}
+
+// The folders `levels` below the mount point, each tried as the namespace's root.
+std::optional<std::string> findNamespaceRoot(const std::string& point, std::size_t levels,
+                                             const std::string& path) {
+    std::vector<std::string> candidates = {""};
+    for (std::size_t level = 0; level < levels; ++level) {
+        std::vector<std::string> deeper;
+        for (const std::string& candidate : candidates)
+            for (const std::string& name : subfolders(point + candidate))
+                deeper.push_back(candidate + name);
+        candidates = std::move(deeper);
+    }
+    for (const std::string& candidate : candidates)
+        if (holdsThisProcess(point + candidate + belowNamespaceRoot(path)))
+            return candidate;
+    return std::nullopt;
+}
+
+// The least room that any cgroup binding this process leaves.
+std::size_t cgroupRoom() {
+    std::size_t room = unlimitedBytes;
+    const CgroupTables tables{readWholeFile("/proc/self/cgroup"),
+                              readWholeFile("/proc/self/mountinfo"), findNamespaceRoot};
+    for (const LimitingCgroup& cgroup : limitingCgroups(tables)) {
+        const std::string folder = cgroup.folder + "/";
+        const CgroupReading reading{readWholeFile((folder + cgroup.controller->limit).c_str()),
+                                    readWholeFile((folder + cgroup.controller->usage).c_str()),
+                                    readWholeFile((folder + "memory.stat").c_str())};
+        room = std::min(room, roomLeftBy(reading, *cgroup.controller));
+    }
+    return room;
+}
+
+// A limit of the process, and the bytes it counts as held against it.
+struct HeldUnderLimit {
+    int resource;
+    std::size_t held;
+};
+
+// What a limit leaves beyond what it counts as held.
+std::size_t roomUnder(HeldUnderLimit counted) {
+    rlimit limit{};
+    if (getrlimit(counted.resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return unlimitedBytes;
+    return counted.held >= limit.rlim_cur ? 0 : limit.rlim_cur - counted.held;
+}
+
+// The lower of what the two address-space limits leave: RLIMIT_AS (ulimit -v) beyond all the
+// address space this process holds, and RLIMIT_DATA (ulimit -d), which Linux sets against its
+// private writable mappings, the pages mapped for the graph among them, beyond its data.
+std::size_t addressSpaceRoom() {
+    // statm: size, resident, shared, text, lib, data (with the stack), in pages.
+    std::istringstream statm(readWholeFile("/proc/self/statm"));
+    std::size_t size = 0, resident = 0, shared = 0, text = 0, lib = 0, data = 0;
+    statm >> size >> resident >> shared >> text >> lib >> data;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return std::min(roomUnder({RLIMIT_AS, size * page}), roomUnder({RLIMIT_DATA, data * page}));
+}
+
+// Refuses, as the allocation itself would, memory that the process cannot be given. Linux
+// promises far more than it has, so an allocation's success says nothing: the check comes first.
+void ensureRoomFor(std::size_t bytes) {
+    if (bytes > std::min({machineRoom(), cgroupRoom(), addressSpaceRoom()}))
+        throw std::bad_alloc();
+}
+
+// The member functions below are declared in their classes and defined here, inline as a
+// definition in the class would be: the compiler then weighs them for inlining as it did there.
+
+// ---- Mapped pages
+
+inline MappedPages::MappedPages(std::size_t size) : bytes(size) {
+    if (bytes == 0)
+        return;
+    void* const pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    if (bytes >= hugePageBytes)
+        madvise(pages, bytes, MADV_HUGEPAGE);
+    start = pages;
+}
+
+inline MappedPages::~MappedPages() {
+    if (start != nullptr)
+        munmap(start, bytes);
+}
+
+inline MappedPages::MappedPages(MappedPages&& other) noexcept
+    : bytes(std::exchange(other.bytes, 0)), start(std::exchange(other.start, nullptr)) {}
+
+// ---- Standard input and output
+
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), through any signal; false if it
+// cannot be waited on. A descriptor that another process shares and made non-blocking answers a
+// read or a write with "try again" where it would otherwise wait, and the program waits here
+// instead (scc-draw's reading and writing wait the same way).
+bool waitUntilReady(int fd, short events) {
+    pollfd stream{fd, events, 0};
+    int ready = 0;
+    while ((ready = poll(&stream, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return ready == 1;
+}
+
+inline StandardInputBuffer::int_type StandardInputBuffer::underflow() {
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got > 0) {
+            setg(buffer, buffer, buffer + got);
+            return traits_type::to_int_type(*gptr());
+        }
+        const bool isPause = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if ((got < 0 && errno == EINTR) || (isPause && waitUntilReady(STDIN_FILENO, POLLIN)))
+            continue;
+        return traits_type::eof();
+    }
+}
+
+inline StandardOutputBuffer::int_type StandardOutputBuffer::overflow(int_type c) {
+    if (!drain())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+inline std::streamsize StandardOutputBuffer::xsputn(const char* text, std::streamsize size) {
+    if (size > epptr() - pptr()) {
+        if (!drain())
+            return 0;
+        // Too long for the buffer: it goes out as it stands, after what came before it.
+        if (size > epptr() - pptr())
+            return writeAll(text, static_cast<std::size_t>(size)) ? size : 0;
+    }
+    std::memcpy(pptr(), text, static_cast<std::size_t>(size));
+    pbump(static_cast<int>(size));
+    return size;
+}
+
+inline bool StandardOutputBuffer::drain() {
+    const bool written = writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer, buffer + sizeof buffer);
+    return written;
+}
+
+// Retries what a signal interrupted and what a pipe took only in part, and waits out a standard
+// output that another process made non-blocking (a pipe it shares) until it takes more.
+// scc-draw's writeAll does the same.
+inline bool StandardOutputBuffer::writeAll(const char* text, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(STDOUT_FILENO, text, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitUntilReady(STDOUT_FILENO, POLLOUT))
+                return fail(errno);
+            continue;
+        }
+        if (written <= 0)
+            return fail(written < 0 ? errno : EIO);
+        text += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+inline bool StandardOutputBuffer::fail(int error) {
+    failedWith = error;
+    return false;
+}
+
+// ---- The line builder
+
+inline Line& Line::operator<<(int value) {
+    if (value < 0)
+        append("-", 1);
+    // The digits are written last first into a scratch, then copied over with a fixed-size copy,
+    // which takes a few instructions where one of the exact length would call memcpy.
+    char scratch[2 * copiedDigits];
+    char* const digitsEnd = scratch + copiedDigits;
+    const char* const digits = writeDigits(digitsEnd, magnitudeOf(value));
+    std::memcpy(room(copiedDigits), digits, copiedDigits);
+    used += static_cast<std::size_t>(digitsEnd - digits);
+    return *this;
+}
+
+inline void Line::end() {
+    append("\n", 1);
+    std::streambuf* const out = std::cout.rdbuf();
+    const auto size = static_cast<std::streamsize>(used);
+    if (out->sputn(text.data(), size) != size || out->pubsync() != 0)
+        std::cout.setstate(std::ios::badbit);
+    used = 0;
+}
+
+inline unsigned Line::magnitudeOf(int value) {
+    const auto bits = static_cast<unsigned>(value);
+    return value < 0 ? 0U - bits : bits;
+}
+
+// Writes the decimal digits of n so that they end just before `end`, and returns where they
+// begin.
+inline char* Line::writeDigits(char* end, unsigned n) {
+    char* begin = end;
+    do {
+        *--begin = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return begin;
+}
+
+// Where the next `size` characters of the line go.
+inline char* Line::room(std::size_t size) {
+    if (used + size > text.size())
+        text.resize(2 * (used + size));
+    return text.data() + used;
+}
+
+inline void Line::append(const char* piece, std::size_t size) {
+    std::memcpy(room(size), piece, size);
+    used += size;
+}
+
+// ---- The standard descriptors
+
+// Standard input and output get the null device read-only, so that reading meets the end of
+// input and writing fails, as on the closed descriptor; standard error gets it for writing.
+bool reserveStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY) != fd)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace machinery

@@ -463,7 +463,8 @@ int run(int argc, char** argv) {
 // Opens the null device on any of the standard descriptors that the caller left closed, so that no
 // file this program opens takes its place: a temporary given descriptor 2 would receive the
 // program's own notices. Standard input and output get it read-only, so that reading meets an
-// end and writing fails, as on the closed descriptor; standard error gets it for writing.
+// end and writing fails, as on the closed descriptor; standard error gets it for writing. scc's
+// reserveStandardDescriptors does the same.
 bool reserveStandardDescriptors() {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
