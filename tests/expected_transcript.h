@@ -5,21 +5,33 @@
 #include <string>
 #include <vector>
 
+// The analysis's trace lines as scc writes them, without their line breaks: the one place the
+// tests hold them.
+namespace traceText {
+inline const std::string reversal = "SCC Constructor: Creating reverse graph...";
+inline const std::string firstPass = "SCC Constructor: Compare to original graph...";
+inline std::string pushing(int v) {
+    return "dfsSCC() pushing " + std::to_string(v) + " onto stack";
+}
+inline const std::string secondPass =
+    "SCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE graph...: ";
+inline std::string phaseTwo(int v) {
+    return "constructor phase 2:  getting reading to call dfs on vid = " + std::to_string(v);
+}
+}  // namespace traceText
+
 // The analysis and the report, from the reversal's heading to the last vertex's component: the
 // push line of every vertex in `finishOrder`, the phase-2 line of every root in `searchRoots`,
 // and `componentOf`, the component of each vertex.
 inline std::string analysisText(const std::vector<int>& finishOrder,
                                 const std::vector<int>& searchRoots,
                                 const std::vector<int>& componentOf, int componentCount) {
-    std::string text =
-        "\nSCC Constructor: Creating reverse graph...\n"
-        "\nSCC Constructor: Compare to original graph...\n";
+    std::string text = "\n" + traceText::reversal + "\n\n" + traceText::firstPass + "\n";
     for (int v : finishOrder)
-        text += "dfsSCC() pushing " + std::to_string(v) + " onto stack\n";
-    text += "\nSCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE "
-            "graph...: \n";
+        text += traceText::pushing(v) + "\n";
+    text += "\n" + traceText::secondPass + "\n";
     for (int v : searchRoots)
-        text += "constructor phase 2:  getting reading to call dfs on vid = " + std::to_string(v) + "\n";
+        text += traceText::phaseTwo(v) + "\n";
     text += "\nSTRONGLY CONNECTED COMPONENTS: \n"
             "This graph has " + std::to_string(componentCount) +
             " separate components, (each one is numbered, and is strongly-connected).\n"

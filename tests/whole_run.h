@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_transcript.h"
 #include "launch.h"
 #include "transcript.h"
 
@@ -256,14 +257,14 @@ inline std::ostream& operator<<(std::ostream& out, const AnalysisEvent& event) {
 // of all.
 inline std::string lineOf(const AnalysisEvent& event, bool isFirstPass, const RecordedRun& run) {
     using Kind = AnalysisEvent::Kind;
-    const std::string vertex = std::to_string(event.vertex);
+    // The transcript's lines are kept without their trailing blanks.
+    const auto trimmed = [](std::string text) { return text.erase(text.find_last_not_of(' ') + 1); };
     switch (event.kind) {
-    case Kind::reversal: return "SCC Constructor: Creating reverse graph...";
-    case Kind::firstPass: return "SCC Constructor: Compare to original graph...";
-    case Kind::finish: return isFirstPass ? "dfsSCC() pushing " + vertex + " onto stack" : "";
-    case Kind::secondPass:
-        return "SCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE graph...:";
-    case Kind::popUnreached: return "constructor phase 2:  getting reading to call dfs on vid = " + vertex;
+    case Kind::reversal: return traceText::reversal;
+    case Kind::firstPass: return traceText::firstPass;
+    case Kind::finish: return isFirstPass ? traceText::pushing(event.vertex) : "";
+    case Kind::secondPass: return trimmed(traceText::secondPass);
+    case Kind::popUnreached: return traceText::phaseTwo(event.vertex);
     case Kind::report: return run.analysisLines.back();
     default: return "";
     }
