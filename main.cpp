@@ -588,7 +588,8 @@ private:
     static std::size_t searchDepthBound(const Graph& g) {
         return searchDepthBound(static_cast<std::size_t>(g.vertexCount()), g.cellCount());
     }
-    static std::size_t peakBytes(std::size_t reversalBytes, std::size_t vertices, std::size_t depth) {
+    static std::size_t peakBytes(std::size_t reversalBytes, std::size_t vertices,
+                                 std::size_t depth) {
         return reversalBytes + vertices * arrayBytesPerVertex + depth * sizeof(SearchFrame);
     }
     void takeSearchStorage(const Graph& g);
@@ -619,7 +620,8 @@ private:
 };
 
 std::size_t StronglyConnectedComponent::peakBytes(const Graph& g) {
-    return peakBytes(g.reversalBytes(), static_cast<std::size_t>(g.vertexCount()), searchDepthBound(g));
+    return peakBytes(g.reversalBytes(), static_cast<std::size_t>(g.vertexCount()),
+                     searchDepthBound(g));
 }
 
 std::size_t StronglyConnectedComponent::leastPeakBytes(int N) {
@@ -841,9 +843,7 @@ int getIntegerInput() {
 }
 
 // The highest vertex id for N nodes, computed wide enough that no count overflows it.
-long long highestId(int N) {
-    return static_cast<long long>(N) - 1;
-}
+long long highestId(int N) { return static_cast<long long>(N) - 1; }
 
 // One whole run: the entry phase, then the analysis and its report. Returns the exit status.
 int runSession() {
@@ -985,8 +985,13 @@ constexpr MemoryController cgroupV1{1,
                                     "total_inactive_file",
                                     "total_dirty",
                                     "total_writeback"};
-constexpr MemoryController cgroupV2{
-    2, "memory.max", "memory.current", "active_file", "inactive_file", "file_dirty", "file_writeback"};
+constexpr MemoryController cgroupV2{2,
+                                    "memory.max",
+                                    "memory.current",
+                                    "active_file",
+                                    "inactive_file",
+                                    "file_dirty",
+                                    "file_writeback"};
 
 // What one cgroup's memory files hold.
 struct CgroupReading {
@@ -1097,21 +1102,20 @@ std::string pathBelow(const std::string& path, const std::string& root) {
 std::size_t levelsAboveNamespace(const std::string& root) {
     std::size_t levels = 0;
     std::size_t at = 0;
-    for (; root.compare(at, 3, "/..") == 0 && (at + 3 == root.size() || root[at + 3] == '/'); at += 3)
+    for (; root.compare(at, 3, "/..") == 0 && (at + 3 == root.size() || root[at + 3] == '/');
+         at += 3)
         ++levels;
     // A root beside the namespace's ("/../other") shows no ancestor of the process.
     return at == root.size() ? levels : 0;
 }
 
 // A cgroup's path inside its namespace as it stands below the namespace's root: "" for the root.
-std::string belowNamespaceRoot(const std::string& path) {
-    return path == "/" ? "" : path;
-}
+std::string belowNamespaceRoot(const std::string& path) { return path == "/" ? "" : path; }
 
 // The namespace's root, as a path below the mount point `point`, `levels` deep: the folder below
 // which `path` holds this process, found by its cgroup.procs; none where no folder does.
-using CgroupFinder =
-    std::function<std::optional<std::string>(const std::string& point, std::size_t levels, const std::string& path)>;
+using CgroupFinder = std::function<std::optional<std::string>(
+    const std::string& point, std::size_t levels, const std::string& path)>;
 
 // What /proc/self tells of the process's cgroups: its cgroup in each hierarchy, and the mounts;
 // and how to find the process's cgroup in a mount whose root lies outside its namespace.
@@ -1154,9 +1158,7 @@ std::vector<LimitingCgroup> limitingCgroups(const CgroupTables& tables) {
     return cgroups;
 }
 
-std::size_t machineRoom() {
-    return parseMemAvailable(readWholeFile("/proc/meminfo"));
-}
+std::size_t machineRoom() { return parseMemAvailable(readWholeFile("/proc/meminfo")); }
 
 std::vector<std::string> subfolders(const std::string& folder) {
     std::vector<std::string> names;

@@ -85,15 +85,16 @@ int main() {
     std::printf("%-22s %18s %18s\n", "bytes", "per vertex", "per edge");
     std::printf("%-22s %8.1f (min %4.0f) %8.1f (min %4.0f)\n", "entry phase", entry.perVertex, head,
                 entry.perEdge, cell);
-    std::printf("%-22s %8.1f (min %4.0f) %8.1f (min %4.0f)\n", "analysis, added", analysis.perVertex,
-                head + analysisArrays, analysis.perEdge, cell);
+    std::printf("%-22s %8.1f (min %4.0f) %8.1f (min %4.0f)\n", "analysis, added",
+                analysis.perVertex, head + analysisArrays, analysis.perEdge, cell);
     std::printf("%-22s %8.1f (min %4.0f) %8.1f (min %4.0f)\n", "whole run at its peak",
                 entry.perVertex + analysis.perVertex, 2 * head + analysisArrays,
                 entry.perEdge + analysis.perEdge, 2 * cell);
 
     const double peak = dense.entry + dense.analysis;
     const double least = vertices * (2 * head + analysisArrays) + dense.edges * 2 * cell;
-    std::printf("1,000,000 vertices, %.0f edges: peak %.0f MiB, %.2f times the least its data needs\n",
-                dense.edges, peak / (1 << 20), peak / least);
+    std::printf(
+        "1,000,000 vertices, %.0f edges: peak %.0f MiB, %.2f times the least its data needs\n",
+        dense.edges, peak / (1 << 20), peak / least);
     return 0;
 }

@@ -68,7 +68,8 @@ void comparePairs(const char* name, const Graph& g, int pairs) {
 int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::atoi(argv[1]) : 15;
     const std::string only = argc > 2 ? argv[2] : "";
-    if (pairs < 1 || (only != "" && only != "random100k" && only != "random1m" && only != "chain1m")) {
+    if (pairs < 1 ||
+        (only != "" && only != "random100k" && only != "random1m" && only != "chain1m")) {
         std::fprintf(stderr, "usage: analysis_pairs [PAIRS [random100k|random1m|chain1m]]\n");
         return 2;
     }

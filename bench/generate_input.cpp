@@ -16,9 +16,7 @@
 
 namespace {
 
-void writePair(long long from, long long to) {
-    std::printf("%lld %lld\n", from, to);
-}
+void writePair(long long from, long long to) { std::printf("%lld %lld\n", from, to); }
 
 void randomPairs(long long nodes, long long pairs, unsigned seed) {
     std::mt19937 rng(seed);
@@ -44,7 +42,8 @@ void randomPairs(long long nodes, long long pairs, unsigned seed) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: generate_input random NODES PAIRS SEED | chain NODES | star NODES\n");
+        std::fprintf(stderr,
+                     "usage: generate_input random NODES PAIRS SEED | chain NODES | star NODES\n");
         return 2;
     }
     const long long nodes = std::atoll(argv[2]);

@@ -132,8 +132,8 @@ void relay(const std::string& said) {
             end = said.size();
         const std::string line = said.substr(start, end - start);
         if (!line.empty())
-            lines += (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line +
-                     '\n';
+            lines +=
+                (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line + '\n';
         start = end + 1;
     }
     writeAll(STDERR_FILENO, lines);

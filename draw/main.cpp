@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +42,9 @@ std::string usage() {
            "  --map          draw the map of components instead of the graph\n"
            "  --steps        write a page that replays both passes on the graph (as -T html)\n"
            "  --no-key       leave out the key that says what the picture's marks mean\n"
-           "  -T FORMAT      " + formatNames() + "; by default the ending of FILE, or dot\n"
+           "  -T FORMAT      " +
+           formatNames() +
+           "; by default the ending of FILE, or dot\n"
            "  -o FILE        write to FILE instead of standard output (- for standard output)\n"
            "  --layout-seconds N\n"
            "                 give the layout N seconds at the most (60, or 300 for one\n"
@@ -302,8 +304,10 @@ void refuseIllFormed(const std::string& svg, const std::vector<UserAttribute>& a
     const std::optional<XmlFault> fault = firstXmlFault(svg);
     if (!fault)
         return;
-    const std::string why = " an SVG that is not well-formed XML, which no browser would show "
-                            "(expat: " + fault->what + "); nothing written";
+    const std::string why =
+        " an SVG that is not well-formed XML, which no browser would show "
+        "(expat: " +
+        fault->what + "); nothing written";
     std::string options;
     for (const std::string& option : optionsHolding(svg, fault->byteIndex, attributes))
         options += (options.empty() ? "" : " and ") + option;
@@ -384,8 +388,7 @@ LayoutEffort announceLayout(Agraph_t* picture, const Options& options, Format fo
         std::cerr << "scc-draw: laying out a picture of " << what << ", which takes dot a while"
                   << insteadOf(options) << std::endl;
         break;
-    case LayoutEffort::quick:
-        break;
+    case LayoutEffort::quick: break;
     }
     return effort;
 }

@@ -15,9 +15,7 @@
 
 namespace {
 
-[[noreturn]] void failWith(int error) {
-    throw std::system_error(error, std::generic_category());
-}
+[[noreturn]] void failWith(int error) { throw std::system_error(error, std::generic_category()); }
 
 // The temporary being written, which a signal that ends the program removes before the program
 // ends as the signal would have ended it. The handler touches only these two.
@@ -28,8 +26,9 @@ volatile std::sig_atomic_t hasTemporary = 0;
 // another process, a timer or a limit. A fault of the program's own (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGTRAP, SIGSYS) is left to the runtime, and to the sanitizers' reports.
 std::vector<int> removalSignals() {
-    std::vector<int> signals = {SIGHUP, SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                                SIGXFSZ, SIGVTALRM, SIGPROF, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT, SIGABRT};
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM,   SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGPIPE,
+                                SIGIO,   SIGPWR,  SIGSTKFLT, SIGABRT};
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         signals.push_back(signal);
     return signals;
@@ -53,9 +52,7 @@ extern "C" void removeTemporaryAndEnd(int signal) {
 
 }  // namespace
 
-void forgetTheTemporary() {
-    hasTemporary = 0;
-}
+void forgetTheTemporary() { hasTemporary = 0; }
 
 namespace {
 

@@ -37,8 +37,8 @@ private:
     void replace(std::string_view bytes) const;
     [[noreturn]] void fail(int error) const;
 
-    std::string named;     // as it was given, for messages
-    std::string file;      // the file to replace, links followed
+    std::string named;  // as it was given, for messages
+    std::string file;   // the file to replace, links followed
     bool isStandardOutput = false;
     bool isStraight = false;
     bool exists = false;

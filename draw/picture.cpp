@@ -14,14 +14,10 @@ namespace {
 const char* const palette = "set28";
 constexpr int paletteSize = 8;
 
-std::string colourOf(int component) {
-    return std::to_string(component % paletteSize + 1);
-}
+std::string colourOf(int component) { return std::to_string(component % paletteSize + 1); }
 
 // cgraph takes its strings as char*, though it copies them and never writes to them.
-char* text(const std::string& s) {
-    return const_cast<char*>(s.c_str());
-}
+char* text(const std::string& s) { return const_cast<char*>(s.c_str()); }
 
 void set(void* object, const std::string& name, const std::string& value) {
     agsafeset(object, text(name), text(value), text(""));
@@ -38,9 +34,7 @@ GraphPointer openDirected(const std::string& name) {
     return GraphPointer(agopen(text(name), Agdirected, nullptr));
 }
 
-std::string nameOf(int vertex) {
-    return std::to_string(vertex);
-}
+std::string nameOf(int vertex) { return std::to_string(vertex); }
 
 // Where the box of component c goes among `boxes`: the graph itself for a few; past that, groups
 // of a few nested as deep as needed. Graphviz's DOT writer looks through every subgraph of a graph
@@ -53,7 +47,8 @@ Agraph_t* parentOfBox(Agraph_t* g, int c, int boxes) {
         span *= boxesToAGroup;
     Agraph_t* parent = g;
     for (; span > 1; span /= boxesToAGroup)
-        parent = agsubg(parent, text("group_" + std::to_string(span) + "_" + std::to_string(c / span)), 1);
+        parent = agsubg(parent,
+                        text("group_" + std::to_string(span) + "_" + std::to_string(c / span)), 1);
     return parent;
 }
 
@@ -69,13 +64,14 @@ void addKey(Agraph_t* g) {
     Agnode_t* const key = agnode(g, text(keyNodeName), 1);
     set(key, "shape", "plaintext");
     set(key, "style", "");
-    setHtmlLabel(g, key,
-                 "<TABLE BORDER=\"1\" COLOR=\"gray60\" CELLBORDER=\"0\" CELLPADDING=\"2\">"
-                 "<TR><TD ALIGN=\"LEFT\"><B>Key</B></TD></TR>"
-                 "<TR><TD ALIGN=\"LEFT\">finish N: the Nth vertex whose first-pass search finished</TD></TR>"
-                 "<TR><TD ALIGN=\"LEFT\">double outline: a second-pass search started there</TD></TR>"
-                 "<TR><TD ALIGN=\"LEFT\">dashed arrow: an edge between two components</TD></TR>"
-                 "</TABLE>");
+    setHtmlLabel(
+        g, key,
+        "<TABLE BORDER=\"1\" COLOR=\"gray60\" CELLBORDER=\"0\" CELLPADDING=\"2\">"
+        "<TR><TD ALIGN=\"LEFT\"><B>Key</B></TD></TR>"
+        "<TR><TD ALIGN=\"LEFT\">finish N: the Nth vertex whose first-pass search finished</TD></TR>"
+        "<TR><TD ALIGN=\"LEFT\">double outline: a second-pass search started there</TD></TR>"
+        "<TR><TD ALIGN=\"LEFT\">dashed arrow: an edge between two components</TD></TR>"
+        "</TABLE>");
 }
 
 // How the picture differs between a file of its own and the replay page.
@@ -191,9 +187,7 @@ GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
     return drawPicture(run, {withKey, false});
 }
 
-GraphPointer pictureForSteps(const RecordedRun& run) {
-    return drawPicture(run, {false, true});
-}
+GraphPointer pictureForSteps(const RecordedRun& run) { return drawPicture(run, {false, true}); }
 
 GraphPointer mapOfComponents(const RecordedRun& run) {
     GraphPointer graph = openDirected("components");

@@ -120,7 +120,8 @@ std::string withResolution(std::string png, double dpi) {
     if (png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || png.size() < headerEnd ||
         png.find("pHYs") != std::string::npos)
         return png;
-    const std::string pixelsPerMetre = bigEndian(static_cast<std::uint32_t>(std::lround(dpi / 0.0254)));
+    const std::string pixelsPerMetre =
+        bigEndian(static_cast<std::uint32_t>(std::lround(dpi / 0.0254)));
     const std::string chunk = "pHYs" + pixelsPerMetre + pixelsPerMetre + '\1';
     png.insert(headerEnd, bigEndian(9) + chunk + bigEndian(pngChunkCrc(chunk)));
     return png;
@@ -184,11 +185,13 @@ void fitBitmap(Agraph_t* graph, pointf canvas, std::vector<std::string>& notices
         return;
     const double lowestPixels = largestPoints * lowestBitmapDpi / 72;
     if (lowestPixels > maxBitmapPixels)
-        throw RenderError("a bitmap of the picture would be " + std::to_string(std::lround(lowestPixels)) +
-                          " pixels on its longer side even at " + std::to_string(std::lround(lowestBitmapDpi)) +
-                          " dpi, past " + std::to_string(std::lround(maxBitmapPixels)) +
-                          "; draw it as SVG or PDF, or its components with --map");
-    const double fitted = std::max(lowestBitmapDpi, std::floor(maxBitmapPixels * 72 / largestPoints));
+        throw RenderError(
+            "a bitmap of the picture would be " + std::to_string(std::lround(lowestPixels)) +
+            " pixels on its longer side even at " + std::to_string(std::lround(lowestBitmapDpi)) +
+            " dpi, past " + std::to_string(std::lround(maxBitmapPixels)) +
+            "; draw it as SVG or PDF, or its components with --map");
+    const double fitted =
+        std::max(lowestBitmapDpi, std::floor(maxBitmapPixels * 72 / largestPoints));
     notices.push_back("the picture would be " + std::to_string(std::lround(largestPixels)) +
                       " pixels on its longer side at " + std::to_string(std::lround(dpi)) +
                       " dpi; it is drawn at " + std::to_string(std::lround(fitted)) +
@@ -312,7 +315,9 @@ std::optional<Format> formatNamed(const std::string& name) {
 std::string formatNames() {
     std::string names;
     for (std::size_t i = 0; i < std::size(formats); ++i)
-        names += std::string(i == 0 ? "" : i + 1 == std::size(formats) ? " or " : ", ") +
+        names += std::string(i == 0                        ? ""
+                             : i + 1 == std::size(formats) ? " or "
+                                                           : ", ") +
                  formats[i].name;
     return names;
 }

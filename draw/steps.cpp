@@ -20,7 +20,8 @@ std::string escaped(const std::string& text) {
         case '&': out += "\\u0026"; break;
         default:
             if (static_cast<unsigned char>(c) < 0x20)
-                out += "\\u00" + std::string{"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+                out +=
+                    "\\u00" + std::string{"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
             else
                 out += c;
         }
@@ -91,8 +92,10 @@ std::string inlineSvg(const std::string& svg) {
 
 std::string stepsPage(const RecordedRun& run, const std::string& svg) {
     const std::string_view markup = stepsMarkup;
-    const std::pair<std::string_view, std::string> fills[] = {
-        {"@style@", stepsStyle}, {"@picture@", inlineSvg(svg)}, {"@run@", runData(run)}, {"@script@", stepsScript}};
+    const std::pair<std::string_view, std::string> fills[] = {{"@style@", stepsStyle},
+                                                              {"@picture@", inlineSvg(svg)},
+                                                              {"@run@", runData(run)},
+                                                              {"@script@", stepsScript}};
     // Each mark is looked for in the markup alone, after the one before it, never in what
     // filled an earlier one.
     std::string page;

@@ -24,7 +24,8 @@ const std::string_view outOfBounds = "AddEdge: edge #, #is out of bounds 0, #. A
 const std::string_view selfLoop = "AddEdge: edge #, #is a self-referencing loop. Abort.";
 const std::string_view duplicate =
     "addAdj(): duplicate adjacency # already exists for #. Ignorning add for #";
-const std::string_view printoutHeading = "Adjacencies: All Vertices and their respective adj lists:";
+const std::string_view printoutHeading =
+    "Adjacencies: All Vertices and their respective adj lists:";
 const std::string_view transition = "Ready to perform topological sort";
 const std::string_view reversing = "SCC Constructor: Creating reverse graph...";
 const std::string_view comparing = "SCC Constructor: Compare to original graph...";
@@ -119,8 +120,9 @@ public:
             return false;
         for (; c != EOF && c != '\n'; c = input->sbumpc()) {
             if (line.size() == longest)
-                throw TranscriptError(number, "not a transcript of scc: the line is longer than any "
-                                              "that scc writes here");
+                throw TranscriptError(number,
+                                      "not a transcript of scc: the line is longer than any "
+                                      "that scc writes here");
             line.push_back(static_cast<char>(c));
             if (!repeat.empty() && endsWithTwice(line, repeat))
                 line.resize(line.size() - repeat.size());
@@ -166,7 +168,8 @@ PassGraph enteredGraph(const std::vector<std::vector<int>>& lists) {
 // The reversed graph as scc builds it: the list of every vertex holds the sources of its edges
 // in ascending order.
 PassGraph reversedGraph(const std::vector<std::vector<int>>& lists) {
-    PassGraph graph{std::vector<std::vector<int>>(lists.size()), std::vector<std::vector<int>>(lists.size())};
+    PassGraph graph{std::vector<std::vector<int>>(lists.size()),
+                    std::vector<std::vector<int>>(lists.size())};
     int edge = 0;
     for (std::size_t from = 0; from < lists.size(); ++from) {
         for (const int to : lists[from]) {
@@ -181,7 +184,9 @@ PassGraph reversedGraph(const std::vector<std::vector<int>>& lists) {
 class PassReplay {
 public:
     PassReplay(PassGraph walked, std::vector<AnalysisEvent>& events)
-        : graph(std::move(walked)), events(events), reachedAt(graph.targets.size(), -1),
+        : graph(std::move(walked)),
+          events(events),
+          reachedAt(graph.targets.size(), -1),
           isFinished(graph.targets.size(), false) {}
 
     bool hasReached(int vertex) const { return reachedAt[static_cast<std::size_t>(vertex)] >= 0; }
@@ -230,7 +235,7 @@ private:
         if (!isFinished[t])
             return EdgeKind::back;
         return reachedAt[t] > reachedAt[static_cast<std::size_t>(vertex)] ? EdgeKind::forward
-                                                                           : EdgeKind::cross;
+                                                                          : EdgeKind::cross;
     }
 
     void record(Kind kind, int vertex, int edge = -1, EdgeKind edgeKind = EdgeKind::none) {
@@ -317,8 +322,9 @@ private:
             const long long from = numbers[0];
             const long long to = numbers[1];
             if (from < 0 || to < 0)
-                fail("a pair holding a negative value ends the entry of pairs, and scc refuses "
-                     "none");
+                fail(
+                    "a pair holding a negative value ends the entry of pairs, and scc refuses "
+                    "none");
             constexpr long long largestValue = std::numeric_limits<int>::max();
             if (from > largestValue || to > largestValue)
                 fail("scc reads no value past " + std::to_string(largestValue) +
@@ -447,7 +453,8 @@ private:
                 continue;
             event.line = expectLine(filled(pushLine, {event.vertex}),
                                     "the first pass, replayed on the reversed graph of the last "
-                                    "printout, finishes vertex " + std::to_string(event.vertex) + " here");
+                                    "printout, finishes vertex " +
+                                        std::to_string(event.vertex) + " here");
             run.finishOrder.push_back(event.vertex);
         }
         expect("");
@@ -465,16 +472,17 @@ private:
                 continue;
             }
             AnalysisEvent popped{Kind::popUnreached, *vertex};
-            popped.line = expectLine(filled(rootLine, {*vertex}),
-                                     "the latest-finished vertex not yet in a component is " +
-                                         std::to_string(*vertex));
+            popped.line = expectLine(
+                filled(rootLine, {*vertex}),
+                "the latest-finished vertex not yet in a component is " + std::to_string(*vertex));
             run.events.push_back(popped);
             run.searchRoots.push_back(*vertex);
             const std::size_t first = run.events.size();
             pass.searchFrom(*vertex);
             for (std::size_t i = first; i < run.events.size(); ++i)
                 if (run.events[i].kind == Kind::reach)
-                    run.componentOf[static_cast<std::size_t>(run.events[i].vertex)] = run.componentCount;
+                    run.componentOf[static_cast<std::size_t>(run.events[i].vertex)] =
+                        run.componentCount;
             ++run.componentCount;
         }
     }
@@ -483,9 +491,9 @@ private:
         expect("");
         recordLine(Kind::report, reportHeading);
         AnalysisEvent& report = run.events.back();
-        expect(filled(countLine, {run.componentCount}),
-               "the graph of the last printout has " + std::to_string(run.componentCount) +
-                   " strongly connected components");
+        expect(filled(countLine, {run.componentCount}), "the graph of the last printout has " +
+                                                            std::to_string(run.componentCount) +
+                                                            " strongly connected components");
         expect(tableHeading);
         expect(tableRule);
         for (int v = 0; v < run.vertexCount; ++v)
@@ -549,9 +557,7 @@ private:
 
 }  // namespace
 
-RecordedRun readTranscript(std::istream& transcript) {
-    return Reader(transcript).read();
-}
+RecordedRun readTranscript(std::istream& transcript) { return Reader(transcript).read(); }
 
 std::vector<std::pair<int, int>> edgesOf(const RecordedRun& run) {
     std::vector<std::pair<int, int>> edges;

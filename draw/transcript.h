@@ -69,7 +69,7 @@ constexpr int maxDrawnVertices = 100000;
 
 // Reads the complete standard output of one run of scc, line by line, and refuses it at the
 // first line that scc could not have written there: each adjacency printout follows from the
-// one before and from its pair's line, and the analysis from the graph of the last. Trailing blanks and carriage returns, which copies and editors
-// add or take away, are passed over.
+// one before and from its pair's line, and the analysis from the graph of the last. Trailing blanks
+// and carriage returns, which copies and editors add or take away, are passed over.
 RecordedRun readTranscript(std::istream& transcript);
 RecordedRun readTranscript(std::string_view transcript);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "program_parts.h"
 #include "expected_transcript.h"
+#include "program_parts.h"
 
 // The memory check's parts and the output buffer are tested one by one.
 using namespace machinery;
@@ -51,7 +51,8 @@ Lists listsOf(const Graph& g) {
 
 // Compares two long texts and, where they differ, shows the first difference rather than both.
 void expectSameText(const std::string& expected, const std::string& actual) {
-    const auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    const auto mismatch =
+        std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
     if (mismatch.first == expected.end() && mismatch.second == actual.end())
         return;
     const auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
@@ -70,7 +71,8 @@ TEST(GraphRefusal, WritesItsLineAndChangesNothing) {
         {[](Graph& g) { g.addEdge(7, 7); }, "AddEdge: edge 7, 7is out of bounds 0, 4. Abort.\n"},
         {[](Graph& g) { g.addEdge(-1, 3); }, "AddEdge: edge -1, 3is out of bounds 0, 4. Abort.\n"},
         {[](Graph& g) { g.addEdge(1, 5); }, "AddEdge: edge 1, 5is out of bounds 0, 4. Abort.\n"},
-        {[](Graph& g) { g.addEdge(2, 2); }, "AddEdge: edge 2, 2is a self-referencing loop. Abort.\n"},
+        {[](Graph& g) { g.addEdge(2, 2); },
+         "AddEdge: edge 2, 2is a self-referencing loop. Abort.\n"},
         {[](Graph& g) { g.addAdj(1, 5); }, "addAdj: edge 1, 5 is out of bounds 0, 4. Abort.\n"},
         {[](Graph& g) { g.addAdj(-1, 0); }, "addAdj: edge -1, 0 is out of bounds 0, 4. Abort.\n"},
     };
@@ -244,23 +246,26 @@ TEST(MemoryRoom, ReadsTheCgroupsLimitAndUsage) {
 // them, cut short.
 TEST(MemoryRoom, LeavesTheCgroupsLimitLessItsWorkingSet) {
     constexpr std::size_t MiB = 1 << 20;
-    const std::string v2Stat = "anon 20971520\nfile 62914560\nkernel 1048576\n"
-                               "file_dirty 0\nfile_writeback 0\n"
-                               "inactive_anon 20971520\nactive_anon 0\n"
-                               "inactive_file 52428800\nactive_file 10485760\n";
+    const std::string v2Stat =
+        "anon 20971520\nfile 62914560\nkernel 1048576\n"
+        "file_dirty 0\nfile_writeback 0\n"
+        "inactive_anon 20971520\nactive_anon 0\n"
+        "inactive_file 52428800\nactive_file 10485760\n";
     // A file read again sits on the active list; 4 MiB of its pages are still to be written,
     // and 2 MiB on their way to the disk.
-    const std::string v2Unwritten = "anon 20971520\nfile 62914560\nkernel 1048576\n"
-                                    "file_dirty 4194304\nfile_writeback 2097152\n"
-                                    "inactive_anon 20971520\nactive_anon 0\n"
-                                    "inactive_file 10485760\nactive_file 52428800\n";
+    const std::string v2Unwritten =
+        "anon 20971520\nfile 62914560\nkernel 1048576\n"
+        "file_dirty 4194304\nfile_writeback 2097152\n"
+        "inactive_anon 20971520\nactive_anon 0\n"
+        "inactive_file 10485760\nactive_file 52428800\n";
     // Its own limit is none, but an ancestor's, which v1 states, is 100 MiB; inactive_file
     // counts only the cgroup's own pages, total_inactive_file those below it too, as usage does.
-    const std::string v1Stat = "cache 41943040\nrss 10485760\ninactive_file 5242880\n"
-                               "active_file 1048576\nhierarchical_memory_limit 104857600\n"
-                               "total_cache 41943040\ntotal_rss 10485760\ntotal_dirty 1048576\n"
-                               "total_writeback 0\ntotal_inactive_file 20971520\n"
-                               "total_active_file 11534336\n";
+    const std::string v1Stat =
+        "cache 41943040\nrss 10485760\ninactive_file 5242880\n"
+        "active_file 1048576\nhierarchical_memory_limit 104857600\n"
+        "total_cache 41943040\ntotal_rss 10485760\ntotal_dirty 1048576\n"
+        "total_writeback 0\ntotal_inactive_file 20971520\n"
+        "total_active_file 11534336\n";
     const std::string v1Unlimited = "9223372036854771712\n";
     struct Case {
         const char* what;
@@ -270,20 +275,30 @@ TEST(MemoryRoom, LeavesTheCgroupsLimitLessItsWorkingSet) {
     };
     const Case cases[] = {
         {"v2, 80 MiB used of which 60 MiB clean file pages",
-         {"104857600\n", "83886080\n", v2Stat}, cgroupV2, 80 * MiB},
+         {"104857600\n", "83886080\n", v2Stat},
+         cgroupV2,
+         80 * MiB},
         {"v2, 60 MiB of file pages mostly active, 6 MiB of them not yet written",
-         {"104857600\n", "83886080\n", v2Unwritten}, cgroupV2, 74 * MiB},
+         {"104857600\n", "83886080\n", v2Unwritten},
+         cgroupV2,
+         74 * MiB},
         {"v2 without a limit", {"max\n", "83886080\n", v2Stat}, cgroupV2, unlimitedBytes},
         {"v1 under an ancestor's limit", {v1Unlimited, "41943040\n", v1Stat}, cgroupV1, 90 * MiB},
-        {"v1 with a lower limit of its own", {"62914560\n", "41943040\n", v1Stat}, cgroupV1,
+        {"v1 with a lower limit of its own",
+         {"62914560\n", "41943040\n", v1Stat},
+         cgroupV1,
          50 * MiB},
-        {"v1 without any limit", {v1Unlimited, "41943040\n", "total_inactive_file 0\n"}, cgroupV1,
+        {"v1 without any limit",
+         {v1Unlimited, "41943040\n", "total_inactive_file 0\n"},
+         cgroupV1,
          std::size_t{9223372036854771712ull} - 40 * MiB},
         {"working set past the limit", {"10485760\n", "83886080\n", v2Stat}, cgroupV2, 0},
         {"usage that cannot be read", {"104857600\n", "", v2Stat}, cgroupV2, 100 * MiB},
         {"stat that cannot be read", {"104857600\n", "83886080\n", ""}, cgroupV2, 20 * MiB},
-        {"more inactive pages than usage, read a moment apart", {"104857600\n", "1048576\n", v2Stat},
-         cgroupV2, 100 * MiB},
+        {"more inactive pages than usage, read a moment apart",
+         {"104857600\n", "1048576\n", v2Stat},
+         cgroupV2,
+         100 * MiB},
         {"limit that cannot be read", {"", "83886080\n", v2Stat}, cgroupV2, unlimitedBytes},
     };
     for (const Case& c : cases)
@@ -311,8 +326,9 @@ TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
         "36 32 0:33 /../.. /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n";
     const CgroupFinder findsBox7 = [](const std::string& point, std::size_t levels,
                                       const std::string&) -> std::optional<std::string> {
-        return point == "/sys/fs/cgroup/memory" && levels == 2 ? std::optional<std::string>("/box/7")
-                                                                : std::nullopt;
+        return point == "/sys/fs/cgroup/memory" && levels == 2
+                   ? std::optional<std::string>("/box/7")
+                   : std::nullopt;
     };
     const CgroupFinder findsNothing = [](const std::string&, std::size_t, const std::string&) {
         return std::optional<std::string>();
@@ -326,35 +342,48 @@ TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
         CgroupFinder finder = {};
     };
     const Case cases[] = {
-        {"v2", "0::/user.slice/session-3.scope\n", v2Mount,
+        {"v2",
+         "0::/user.slice/session-3.scope\n",
+         v2Mount,
          {{"/sys/fs/cgroup/user.slice/session-3.scope", 2},
           {"/sys/fs/cgroup/user.slice", 2},
           {"/sys/fs/cgroup", 2}}},
         {"v2 root", "0::/\n", v2Mount, {{"/sys/fs/cgroup", 2}}},
         {"v1 memory beside a v2 hierarchy without it",
-         "4:memory:/box/7\n1:cpu:/box\n0::/\n", hybridMounts,
+         "4:memory:/box/7\n1:cpu:/box\n0::/\n",
+         hybridMounts,
          {{"/sys/fs/cgroup/memory/box/7", 1},
           {"/sys/fs/cgroup/memory/box", 1},
           {"/sys/fs/cgroup/memory", 1},
           {"/sys/fs/cgroup/unified", 2}}},
-        {"v1 container", "4:memory:/docker/4f1d\n", containerMounts,
+        {"v1 container",
+         "4:memory:/docker/4f1d\n",
+         containerMounts,
          {{"/sys/fs/cgroup/memory", 1}}},
-        {"v1 container, a cgroup below its own", "4:memory:/docker/4f1d/job\n", containerMounts,
+        {"v1 container, a cgroup below its own",
+         "4:memory:/docker/4f1d/job\n",
+         containerMounts,
          {{"/sys/fs/cgroup/memory/job", 1}, {"/sys/fs/cgroup/memory", 1}}},
         // The host's mount is listed first and the container's over it: the last at a point is
         // the one the process sees.
-        {"v1 container mounted over the host's hierarchy", "4:memory:/docker/4f1d/job\n",
+        {"v1 container mounted over the host's hierarchy",
+         "4:memory:/docker/4f1d/job\n",
          "30 25 0:28 / /sys/fs/cgroup/memory rw,relatime shared:8 - cgroup cgroup rw,memory\n" +
              containerMounts,
          {{"/sys/fs/cgroup/memory/job", 1}, {"/sys/fs/cgroup/memory", 1}}},
-        {"v1 container whose path lies outside the mount's root", "4:memory:/kubepods/x\n",
-         containerMounts, {{"/sys/fs/cgroup/memory", 1}}},
-        {"a cgroup namespace, the mount made outside it", "4:memory:/\n", namespaceMounts,
+        {"v1 container whose path lies outside the mount's root",
+         "4:memory:/kubepods/x\n",
+         containerMounts,
+         {{"/sys/fs/cgroup/memory", 1}}},
+        {"a cgroup namespace, the mount made outside it",
+         "4:memory:/\n",
+         namespaceMounts,
          {{"/sys/fs/cgroup/memory/box/7", 1},
           {"/sys/fs/cgroup/memory/box", 1},
           {"/sys/fs/cgroup/memory", 1}},
          findsBox7},
-        {"a cgroup namespace, the process in a cgroup below its root", "4:memory:/job\n",
+        {"a cgroup namespace, the process in a cgroup below its root",
+         "4:memory:/job\n",
          namespaceMounts,
          {{"/sys/fs/cgroup/memory/box/7/job", 1},
           {"/sys/fs/cgroup/memory/box/7", 1},
@@ -362,7 +391,10 @@ TEST(MemoryRoom, FindsTheProcesssCgroupAndEveryAncestor) {
           {"/sys/fs/cgroup/memory", 1}},
          findsBox7},
         {"a cgroup namespace whose cgroup cannot be found: the mount point bounds it",
-         "4:memory:/\n", namespaceMounts, {{"/sys/fs/cgroup/memory", 1}}, findsNothing},
+         "4:memory:/\n",
+         namespaceMounts,
+         {{"/sys/fs/cgroup/memory", 1}},
+         findsNothing},
         {"no memory controller", "3:cpu:/box\n", hybridMounts, {}},
         {"a cgroup but no mount of it", "4:memory:/box\n", v2Mount, {}},
     };
@@ -481,8 +513,8 @@ TEST(MemoryRoom, AnAnalysisThatDoesNotFitIsRefusedBeforeTheReversal) {
 // Every number a line holds is written by Line's own digit code: each count of digits, both
 // sides of every power of ten, the extremes, and one line holding many numbers in a row.
 TEST(Line, WritesEveryIntAsStdToStringDoes) {
-    std::vector<int> values = {0, 1, 9, -1, -9, std::numeric_limits<int>::max(),
-                               std::numeric_limits<int>::min()};
+    std::vector<int> values = {
+        0, 1, 9, -1, -9, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
     for (long long power = 10; power <= std::numeric_limits<int>::max(); power *= 10)
         for (const long long v : {power - 1, power, power + 1})
             for (const long long signedV : {v, -v})
@@ -555,11 +587,11 @@ void runOnSmallStack(const std::function<void()>& work) {
         (*static_cast<const std::function<void()>*>(argument))();
         return nullptr;
     };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+              0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
 }
-
 
 std::string analyse(const Graph& g) {
     CapturedOutput output;
@@ -662,7 +694,8 @@ TEST(StandardOutput, ALineLongerThanItsBufferLeavesWholeThroughAPipe) {
 TEST(MemoryRoom, ANodeCountNeedsItsHeadsFlagsAndStackAtTheLeast) {
     const std::pair<int, std::size_t> cases[] = {{0, 0}, {1, 37 + 8}, {1000000, 37000000 + 8}};
     for (const auto& [nodes, bytes] : cases)
-        EXPECT_EQ(Graph::bytesFor(nodes) + StronglyConnectedComponent::leastPeakBytes(nodes), bytes) << nodes;
+        EXPECT_EQ(Graph::bytesFor(nodes) + StronglyConnectedComponent::leastPeakBytes(nodes), bytes)
+            << nodes;
 }
 
 // The resident memory that reversing a star of a million vertices takes, either way round: the

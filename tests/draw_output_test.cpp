@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -33,9 +33,7 @@ const std::string svgStart = "<?xml";
 // What a name without a format ending gets, as standard output does.
 const std::string dotStart = "digraph scc {";
 
-bool isRoot() {
-    return geteuid() == 0;
-}
+bool isRoot() { return geteuid() == 0; }
 
 mode_t typeOf(const std::string& path) {
     struct stat status {};
@@ -88,7 +86,7 @@ struct Target {
     DrawSetting setting;
     int status;
     std::string errors;  // with NAME for the name given to -o
-    Check check;  // looks at the place afterwards
+    Check check;         // looks at the place afterwards
     std::vector<std::string> entriesAfter;
     bool needsRoot = false;
 };
@@ -103,21 +101,31 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
     asNobody.asNobody = true;
     const Target targets[] = {
         {"a new name, under umask 022",
-         [](const TemporaryFolder& f) { return f.file("run.svg"); }, {}, 0, "",
-         isThePictureWithMode(0644), {"run.svg"}},
+         [](const TemporaryFolder& f) { return f.file("run.svg"); },
+         {},
+         0,
+         "",
+         isThePictureWithMode(0644),
+         {"run.svg"}},
         {"a regular file, which keeps its mode",
          [](const TemporaryFolder& f) {
              writeFile(f.file("run.svg"), older, 0640);
              return f.file("run.svg");
          },
-         {}, 0, "", isThePictureWithMode(0640), {"run.svg"}},
+         {},
+         0,
+         "",
+         isThePictureWithMode(0640),
+         {"run.svg"}},
         {"another user's file, replaced by root, which keeps its owner and group",
          [](const TemporaryFolder& f) {
              writeFile(f.file("run.svg"), older, 0664);
              EXPECT_EQ(chown(f.file("run.svg").c_str(), 65534, 65534), 0);
              return f.file("run.svg");
          },
-         {}, 0, "",
+         {},
+         0,
+         "",
          [](const TemporaryFolder& f, const DrawRun& run) {
              isThePictureWithMode(0664)(f, run);
              struct stat status {};
@@ -125,10 +133,13 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
              EXPECT_EQ(status.st_uid, 65534u);
              EXPECT_EQ(status.st_gid, 65534u);
          },
-         {"run.svg"}, true},
+         {"run.svg"},
+         true},
         {"a name with a dot in its folder, the format from its ending",
          [](const TemporaryFolder&) { return "./run.png"; },
-         {}, 0, "",
+         {},
+         0,
+         "",
          [](const TemporaryFolder& f, const DrawRun&) {
              EXPECT_EQ(readFile(f.file("run.png")).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
          },
@@ -139,55 +150,88 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
              writeFile(f.file("run.svg"), older, 0444);
              return f.file("run.svg");
          },
-         asNobody, 1, "scc-draw: cannot write NAME: Permission denied\n",
+         asNobody,
+         1,
+         "scc-draw: cannot write NAME: Permission denied\n",
          [](const TemporaryFolder& f, const DrawRun&) {
              EXPECT_EQ(readFile(f.file("run.svg")), older);
              EXPECT_EQ(permissionsOf(f.file("run.svg")), 0444u);
          },
-         {"run.svg"}, true},
+         {"run.svg"},
+         true},
         {"a name without an ending, which gets DOT",
-         [](const TemporaryFolder& f) { return f.file("picture"); }, {}, 0, "",
+         [](const TemporaryFolder& f) { return f.file("picture"); },
+         {},
+         0,
+         "",
          [](const TemporaryFolder& f, const DrawRun&) {
              EXPECT_EQ(readFile(f.file("picture")).compare(0, dotStart.size(), dotStart), 0);
          },
          {"picture"}},
         {"/dev/null and /dev/stdout for an unprivileged user, DOT without an ending",
-         [](const TemporaryFolder&) { return "/dev/stdout"; }, asNobody, 0, "",
+         [](const TemporaryFolder&) { return "/dev/stdout"; },
+         asNobody,
+         0,
+         "",
          [](const TemporaryFolder&, const DrawRun& run) {
              EXPECT_EQ(run.output.compare(0, dotStart.size(), dotStart), 0);
          },
-         {}, true},
+         {},
+         true},
         {"a symbolic link, which stays, the file it names replaced",
          [](const TemporaryFolder& f) {
              writeFile(f.file("picture.svg"), older, 0644);
              symlink("picture.svg", f.file("run.svg").c_str());
              return f.file("run.svg");
          },
-         {}, 0, "",
-         linkStaysAndItsFileIsThePicture, {"picture.svg", "run.svg"}},
+         {},
+         0,
+         "",
+         linkStaysAndItsFileIsThePicture,
+         {"picture.svg", "run.svg"}},
         {"a dangling symbolic link, the file it names made",
          [](const TemporaryFolder& f) {
              symlink("picture.svg", f.file("run.svg").c_str());
              return f.file("run.svg");
          },
-         {}, 0, "",
-         linkStaysAndItsFileIsThePicture, {"picture.svg", "run.svg"}},
+         {},
+         0,
+         "",
+         linkStaysAndItsFileIsThePicture,
+         {"picture.svg", "run.svg"}},
         {"a character device that takes anything, written straight through",
-         characterDevice("null", 3), {}, 0, "", staysA(S_IFCHR, "null"), {"null"}, true},
-        {"a character device that is always full", characterDevice("full", 7), {}, 1,
-         "scc-draw: cannot write NAME: No space left on device\n", staysA(S_IFCHR, "full"),
-         {"full"}, true},
+         characterDevice("null", 3),
+         {},
+         0,
+         "",
+         staysA(S_IFCHR, "null"),
+         {"null"},
+         true},
+        {"a character device that is always full",
+         characterDevice("full", 7),
+         {},
+         1,
+         "scc-draw: cannot write NAME: No space left on device\n",
+         staysA(S_IFCHR, "full"),
+         {"full"},
+         true},
         {"a directory",
          [](const TemporaryFolder& f) {
              mkdir(f.file("pictures").c_str(), 0755);
              return f.file("pictures");
          },
-         {}, 1, "scc-draw: cannot write NAME: Is a directory\n", staysA(S_IFDIR, "pictures"),
+         {},
+         1,
+         "scc-draw: cannot write NAME: Is a directory\n",
+         staysA(S_IFDIR, "pictures"),
          {"pictures"}},
         {"a missing folder",
-         [](const TemporaryFolder& f) { return f.file("missing/run.svg"); }, {}, 1,
+         [](const TemporaryFolder& f) { return f.file("missing/run.svg"); },
+         {},
+         1,
          "scc-draw: cannot write NAME: No such file or directory\n",
-         [](const TemporaryFolder&, const DrawRun&) {}, {}},
+         [](const TemporaryFolder&, const DrawRun&) {},
+         {}},
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.what);
@@ -212,7 +256,8 @@ TEST(OutputTarget, EveryKindOfPlaceIsWrittenAsCarefulToolsWriteIt) {
 // A FIFO with a reader on its other end gets the picture as it is written, and stays a FIFO; one
 // whose name has no ending gets DOT.
 TEST(OutputTarget, AFifoIsWrittenStraightThrough) {
-    for (const auto& [name, start] : {std::pair{"run.svg", svgStart}, std::pair{"pipe", dotStart}}) {
+    for (const auto& [name, start] :
+         {std::pair{"run.svg", svgStart}, std::pair{"pipe", dotStart}}) {
         SCOPED_TRACE(name);
         TemporaryFolder folder;
         const std::string fifo = folder.file(name);
@@ -239,7 +284,8 @@ struct LayoutInProgress {
     explicit LayoutInProgress(const DrawSetting& setting = {}) {
         static const std::string transcript = runProgram("900\n-1 -1\n").output;
         std::ofstream(in.name(), std::ios::binary) << transcript;
-        child = startDraw({"-o", folder.file("run.svg")}, in.name(), out.name(), errors.name(), setting);
+        child = startDraw({"-o", folder.file("run.svg")}, in.name(), out.name(), errors.name(),
+                          setting);
         // Until the temporary is there, which is before the layout starts.
         for (int wait = 0; wait < 500 && folder.entries().empty(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -295,9 +341,13 @@ TEST(OutputTarget, GraphvizsCrashAndALayoutPastItsTimeLeaveTheOlderPicture) {
         std::string problem;
     };
     const Case cases[] = {
-        {"a crash", {"-Eminlen=100000"}, caseOutput("worked_run"),
+        {"a crash",
+         {"-Eminlen=100000"},
+         caseOutput("worked_run"),
          "Graphviz crashed while laying out the picture (signal 11); nothing written"},
-        {"past the deadline", {"--layout-seconds", "1"}, runProgram("900\n-1 -1\n").output,
+        {"past the deadline",
+         {"--layout-seconds", "1"},
+         runProgram("900\n-1 -1\n").output,
          "the layout took more than 1 s; --map draws the components instead"},
     };
     for (const Case& c : cases) {
@@ -310,7 +360,8 @@ TEST(OutputTarget, GraphvizsCrashAndALayoutPastItsTimeLeaveTheOlderPicture) {
         const DrawRun run = runDraw(arguments, c.transcript);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
         EXPECT_EQ(run.exitStatus, 1);
-        const std::string lastLine = run.errors.substr(run.errors.rfind('\n', run.errors.size() - 2) + 1);
+        const std::string lastLine =
+            run.errors.substr(run.errors.rfind('\n', run.errors.size() - 2) + 1);
         EXPECT_EQ(lastLine, "scc-draw: " + c.problem + "\n") << run.errors;
         EXPECT_EQ(readFile(folder.file("run.svg")), older);
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.svg"});
@@ -344,8 +395,9 @@ TEST(GraphvizsChild, HasAMemoryBoundOfItsOwnAndItsWordsAreThePrograms) {
         std::string result;
         std::string said;
     };
-    const std::string ranOut = "Graphviz ran out of memory while laying out the picture (it may "
-                               "take 4 GiB); nothing written";
+    const std::string ranOut =
+        "Graphviz ran out of memory while laying out the picture (it may "
+        "take 4 GiB); nothing written";
     const Case cases[] = {
         {"1 GiB", triesToTake(1), "taken", ""},
         {"5 GiB", triesToTake(5), "refused", ""},
@@ -388,7 +440,8 @@ TEST(OutputTarget, ClosedStandardStreamsTakeNoFilesPlace) {
     std::vector<std::string> toFile = arguments;
     toFile.insert(toFile.end(), {"-o", folder.file("run.svg")});
     EXPECT_EQ(runDraw(toFile, caseOutput("worked_run"), closedErrors).exitStatus, 0);
-    EXPECT_TRUE(readFile(folder.file("run.svg")) == told.output) << "the picture holds more than itself";
+    EXPECT_TRUE(readFile(folder.file("run.svg")) == told.output)
+        << "the picture holds more than itself";
 
     DrawSetting closedOutput;
     closedOutput.closedStreams = {STDOUT_FILENO};
@@ -421,8 +474,9 @@ TEST(StandardStreams, NonBlockingPipesAreWaitedOnAndLoseNothing) {
         const std::size_t half = transcript.size() / 2;
         const bool first = write(input[1], transcript.data(), half) == static_cast<ssize_t>(half);
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const bool rest = first && write(input[1], transcript.data() + half, transcript.size() - half) ==
-                                       static_cast<ssize_t>(transcript.size() - half);
+        const bool rest =
+            first && write(input[1], transcript.data() + half, transcript.size() - half) ==
+                         static_cast<ssize_t>(transcript.size() - half);
         EXPECT_TRUE(rest);
         close(input[1]);
     });

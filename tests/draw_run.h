@@ -33,7 +33,7 @@ struct DrawSetting {
     std::string standardOutput;  // a file to send standard output to, kept there
     std::string folder;          // the folder to run in
     mode_t umask = 022;
-    bool asNobody = false;  // run as the unprivileged user nobody, through setpriv
+    bool asNobody = false;            // run as the unprivileged user nobody, through setpriv
     std::vector<int> closedStreams;   // standard descriptors the caller leaves closed
     std::vector<int> ignoredSignals;  // signals the caller ignores, as nohup does SIGHUP
 };
@@ -86,7 +86,8 @@ inline DrawRun runDraw(const std::vector<std::string>& arguments, const std::str
     chmod(errors.name(), 0666);
     chmod(out.name(), 0666);
     chmod(in.name(), 0644);
-    const std::string outputPath = setting.standardOutput.empty() ? out.name() : setting.standardOutput;
+    const std::string outputPath =
+        setting.standardOutput.empty() ? out.name() : setting.standardOutput;
     DrawRun run;
     waitForDraw(startDraw(arguments, in.name(), outputPath, errors.name(), setting), run);
     if (setting.standardOutput.empty())

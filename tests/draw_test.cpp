@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -32,7 +32,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // A case's transcript with its lines changed by `edit`, 1-based line numbers in mind.
-std::string editedCase(const std::string& name, const std::function<void(std::vector<std::string>&)>& edit) {
+std::string editedCase(const std::string& name,
+                       const std::function<void(std::vector<std::string>&)>& edit) {
     std::vector<std::string> lines = linesOf(caseOutput(name));
     edit(lines);
     std::string text;
@@ -113,80 +114,109 @@ TEST(BadInput, GetsOneLineNamingTheProblemAndLeavesNoPicture) {
          "line 1: not a transcript of scc: it does not begin with scc's banner"},
         {"binary bytes without a line break", std::string(100000, '\0'),
          "line 1: not a transcript of scc: the line is longer than any that scc writes here"},
-        {"no line with the ids",
-         editedWorkedRun([](auto& lines) { lines[1] = " How many nodes do you want in your graph(ex: 10)? "; }),
+        {"no line with the ids", editedWorkedRun([](auto& lines) {
+             lines[1] = " How many nodes do you want in your graph(ex: 10)? ";
+         }),
          "line 2: not a transcript of scc: no line names the valid vertex ids"},
-        {"the highest id a line can hold",
-         editedWorkedRun([](auto& lines) { lines[1].replace(lines[1].find("to 2 "), 5, "to 9223372036854775807 "); }),
+        {"the highest id a line can hold", editedWorkedRun([](auto& lines) {
+             lines[1].replace(lines[1].find("to 2 "), 5, "to 9223372036854775807 ");
+         }),
          "line 2: a graph of 9223372036854775808 vertices is too large to draw"},
         {"a negative node count", caseOutput("negative_node_count"),
          "line 2: the run was given a negative node count and has no graph"},
-        {"a run that ran out of memory",
-         editedWorkedRun([](auto& lines) { lines.resize(26); lines.push_back("Out of memory. Abort."); }),
+        {"a run that ran out of memory", editedWorkedRun([](auto& lines) {
+             lines.resize(26);
+             lines.push_back("Out of memory. Abort.");
+         }),
          "line 27: the run ran out of memory before its report"},
         {"cut before the report", editedWorkedRun([](auto& lines) { lines.resize(35); }),
          "line 36: the transcript ends early: expected an empty line"},
         {"cut inside the report", editedWorkedRun([](auto& lines) { lines.resize(42); }),
          "line 43: the transcript ends early: expected \"2 : 0\"" + reportOrder},
-        {"a printout heading deleted", editedWorkedRun([](auto& lines) { lines.erase(lines.begin() + 17); }),
+        {"a printout heading deleted",
+         editedWorkedRun([](auto& lines) { lines.erase(lines.begin() + 17); }),
          "line 18: expected \"Adjacencies: All Vertices and their respective adj lists:\" or "
          "\"Ready to perform topological sort\""},
-        {"a list that cannot be read", editedWorkedRun([](auto& lines) { lines[19] = "1-> 0, x, "; }),
+        {"a list that cannot be read",
+         editedWorkedRun([](auto& lines) { lines[19] = "1-> 0, x, "; }),
          "line 20: the adjacency list of vertex 1 cannot be read"},
         {"a list naming a vertex outside the graph",
-         editedWorkedRun([](auto& lines) { lines[19] = "1-> 0, 3, "; }), "line 20: vertex 3 is outside 0 to 2"},
+         editedWorkedRun([](auto& lines) { lines[19] = "1-> 0, 3, "; }),
+         "line 20: vertex 3 is outside 0 to 2"},
         // Each printout follows from the one before, whichever the last.
         {"an edge too many", editedWorkedRun([](auto& lines) { lines[12] = "0-> 1, 2, "; }),
          "line 14: expected \"1->\": the pair's one edge went to the list of vertex 0"},
         {"an edge missing", editedWorkedRun([](auto& lines) { lines[13] = "1-> "; }),
          "line 15: a pair that no line refused adds an edge, and this printout shows none"},
-        {"an edge in the middle of a list", editedWorkedRun([](auto& lines) { lines[19] = "1-> 2, 0, "; }),
-         "line 20: expected \"1-> 0,\", or it with one target more: a pair adds its edge at the end of its "
+        {"an edge in the middle of a list",
+         editedWorkedRun([](auto& lines) { lines[19] = "1-> 2, 0, "; }),
+         "line 20: expected \"1-> 0,\", or it with one target more: a pair adds its edge at the "
+         "end of its "
          "source's list"},
         {"a self-loop", editedWorkedRun([](auto& lines) { lines[6] = "0-> 0, "; }),
-         "line 7: the list of vertex 0 holds itself: scc refuses a self-loop with \"AddEdge: edge 0, 0is a "
+         "line 7: the list of vertex 0 holds itself: scc refuses a self-loop with \"AddEdge: edge "
+         "0, 0is a "
          "self-referencing loop. Abort.\""},
-        {"a target listed twice", editedWorkedRun([](auto& lines) { lines[12] = "0-> 1, 1, "; lines[13] = "1-> "; }),
-         "line 13: the list of vertex 0 holds 1 already: scc refuses a duplicate with \"addAdj(): duplicate "
+        {"a target listed twice", editedWorkedRun([](auto& lines) {
+             lines[12] = "0-> 1, 1, ";
+             lines[13] = "1-> ";
+         }),
+         "line 13: the list of vertex 0 holds 1 already: scc refuses a duplicate with \"addAdj(): "
+         "duplicate "
          "adjacency 1 already exists for 0. Ignorning add for 1\""},
-        {"a number scc does not write so", editedWorkedRun([](auto& lines) { lines[6] = "0-> 01, "; }),
+        {"a number scc does not write so",
+         editedWorkedRun([](auto& lines) { lines[6] = "0-> 01, "; }),
          "line 7: the adjacency list of vertex 0 cannot be read"},
         {"a negative zero", editedWorkedRun([](auto& lines) { lines[6] = "0-> -0, "; }),
          "line 7: the adjacency list of vertex 0 cannot be read"},
         {"a list's last target dropped", editedWorkedRun([](auto& lines) { lines[18] = "0-> "; }),
-         "line 19: expected \"0-> 1,\", or it with one target more: a pair adds its edge at the end of its "
+         "line 19: expected \"0-> 1,\", or it with one target more: a pair adds its edge at the "
+         "end of its "
          "source's list"},
         {"an out-of-bounds refusal with another graph's bound",
-         editedCase("refused_pairs", [](auto& lines) { lines[4].replace(lines[4].find("0, 4."), 5, "0, 9."); }),
+         editedCase("refused_pairs",
+                    [](auto& lines) { lines[4].replace(lines[4].find("0, 4."), 5, "0, 9."); }),
          "line 5: expected \"AddEdge: edge 7, 7is out of bounds 0, 4. Abort.\""},
         {"a duplicate refused for another target",
          editedCase("refused_pairs", [](auto& lines) { lines[39].back() = '2'; }),
-         "line 40: expected \"addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\""},
-        {"a refusal with a changed printout", editedCase("refused_pairs", [](auto& lines) { lines[7] = "0-> 1, "; }),
+         "line 40: expected \"addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add "
+         "for 1\""},
+        {"a refusal with a changed printout",
+         editedCase("refused_pairs", [](auto& lines) { lines[7] = "0-> 1, "; }),
          "line 8: expected \"0->\": a refused pair leaves the lists as they were"},
-        {"a duplicate refused that is not listed",
-         editedWorkedRun([](auto& lines) {
-             lines[10] += "addAdj(): duplicate adjacency 2 already exists for 1. Ignorning add for 2";
+        {"a duplicate refused that is not listed", editedWorkedRun([](auto& lines) {
+             lines[10] +=
+                 "addAdj(): duplicate adjacency 2 already exists for 1. Ignorning add for 2";
              lines.insert(lines.begin() + 11, "");
          }),
          "line 11: the list of vertex 1 does not hold 2: scc adds the edge and refuses nothing"},
         {"a pair within the graph refused as out of bounds",
-         editedCase("refused_pairs", [](auto& lines) { lines[4].replace(lines[4].find("7, 7"), 4, "1, 2"); }),
+         editedCase("refused_pairs",
+                    [](auto& lines) { lines[4].replace(lines[4].find("7, 7"), 4, "1, 2"); }),
          "line 5: vertices 1 and 2 are within 0 to 4, which scc does not refuse as out of bounds"},
         {"a value refused as out of bounds past the range scc reads",
-         editedCase("refused_pairs", [](auto& lines) { lines[4].replace(lines[4].find("7, 7"), 4, "3000000000, 1"); }),
-         "line 5: scc reads no value past 2147483647 into a pair: it answers one with its retry message"},
+         editedCase(
+             "refused_pairs",
+             [](auto& lines) { lines[4].replace(lines[4].find("7, 7"), 4, "3000000000, 1"); }),
+         "line 5: scc reads no value past 2147483647 into a pair: it answers one with its retry "
+         "message"},
         {"a self-loop refused outside the graph",
-         editedCase("refused_pairs", [](auto& lines) { lines[13].replace(lines[13].find("2, 2"), 4, "5, 5"); }),
-         "line 14: expected \"AddEdge: edge 5, 5is out of bounds 0, 4. Abort.\": scc refuses a vertex outside "
+         editedCase("refused_pairs",
+                    [](auto& lines) { lines[13].replace(lines[13].find("2, 2"), 4, "5, 5"); }),
+         "line 14: expected \"AddEdge: edge 5, 5is out of bounds 0, 4. Abort.\": scc refuses a "
+         "vertex outside "
          "the graph before a self-loop"},
-        {"a finish line moved", editedWorkedRun([](auto& lines) { std::swap(lines[28], lines[29]); }),
-         "line 29: expected \"dfsSCC() pushing 1 onto stack\": the first pass, replayed on the reversed "
+        {"a finish line moved",
+         editedWorkedRun([](auto& lines) { std::swap(lines[28], lines[29]); }),
+         "line 29: expected \"dfsSCC() pushing 1 onto stack\": the first pass, replayed on the "
+         "reversed "
          "graph of the last printout, finishes vertex 1 here"},
-        {"a vertex finished twice, none missing",
-         editedWorkedRun([](auto& lines) { lines.insert(lines.begin() + 31, "dfsSCC() pushing 2 onto stack"); }),
+        {"a vertex finished twice, none missing", editedWorkedRun([](auto& lines) {
+             lines.insert(lines.begin() + 31, "dfsSCC() pushing 2 onto stack");
+         }),
          "line 32: expected an empty line"},
-        {"two second-pass lines swapped", editedWorkedRun([](auto& lines) { std::swap(lines[33], lines[34]); }),
+        {"two second-pass lines swapped",
+         editedWorkedRun([](auto& lines) { std::swap(lines[33], lines[34]); }),
          "line 34: expected \"constructor phase 2:  getting reading to call dfs on vid = 2\"" +
              latestUnplaced + "2"},
         {"a second pass that misses a component",
@@ -196,18 +226,24 @@ TEST(BadInput, GetsOneLineNamingTheProblemAndLeavesNoPicture) {
         {"a count that the edges do not give",
          editedWorkedRun([](auto& lines) { lines[37].replace(15, 1, "3"); }),
          "line 38: expected \"This graph has 2 separate components, (each one is numbered, and is "
-         "strongly-connected).\": the graph of the last printout has 2 strongly connected components"},
+         "strongly-connected).\": the graph of the last printout has 2 strongly connected "
+         "components"},
         {"a vertex missing from the report",
          editedWorkedRun([](auto& lines) { lines.erase(lines.begin() + 41); }),
          "line 42: expected \"1 : 1\"" + reportOrder},
-        {"a component number equal to the count", editedWorkedRun([](auto& lines) { lines[42] = "2 : 2"; }),
+        {"a component number equal to the count",
+         editedWorkedRun([](auto& lines) { lines[42] = "2 : 2"; }),
          "line 43: expected \"2 : 0\"" + reportOrder},
         // The edge 1 -> 2 would lead from component 0 up to component 1.
-        {"a report whose edge leads to a higher number",
-         editedWorkedRun([](auto& lines) { lines[40] = "0 : 0"; lines[41] = "1 : 0"; lines[42] = "2 : 1"; }),
+        {"a report whose edge leads to a higher number", editedWorkedRun([](auto& lines) {
+             lines[40] = "0 : 0";
+             lines[41] = "1 : 0";
+             lines[42] = "2 : 1";
+         }),
          "line 41: expected \"0 : 1\"" + reportOrder},
         {"two vertices of one component apart",
-         editedWorkedRun([](auto& lines) { lines[40] = "0 : 0"; }), "line 41: expected \"0 : 1\"" + reportOrder},
+         editedWorkedRun([](auto& lines) { lines[40] = "0 : 0"; }),
+         "line 41: expected \"0 : 1\"" + reportOrder},
         {"more after the report", caseOutput("worked_run") + "0 : 1\n",
          "line 44: the transcript goes on after its component report"},
     };
@@ -234,8 +270,9 @@ TEST(BadInput, ALargerGraphThanTheLargestDrawnIsRefusedAtItsNodeCount) {
 
     const DrawRun tooLarge = runDraw({"-T", "dot"}, noEdges(maxDrawnVertices + 1));
     EXPECT_EQ(tooLarge.exitStatus, 1);
-    EXPECT_EQ(tooLarge.errors,
-              "scc-draw: standard input: line 2: a graph of 100001 vertices is too large to draw\n");
+    EXPECT_EQ(
+        tooLarge.errors,
+        "scc-draw: standard input: line 2: a graph of 100001 vertices is too large to draw\n");
 }
 
 // An input that is no transcript ends at once, whatever it would go on to hold.
@@ -249,8 +286,9 @@ TEST(BadInput, ADirectoryOrAnEndlessDeviceEndsAtOnce) {
     const DrawRun zeros = runDraw({"-T", "svg", "/dev/zero"}, "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(zeros.exitStatus, 1);
-    EXPECT_EQ(zeros.errors, "scc-draw: /dev/zero: line 1: not a transcript of scc: the line is "
-                            "longer than any that scc writes here\n");
+    EXPECT_EQ(zeros.errors,
+              "scc-draw: /dev/zero: line 1: not a transcript of scc: the line is "
+              "longer than any that scc writes here\n");
 }
 
 TEST(BadCommand, GetsOneLineAndNoPicture) {
@@ -263,38 +301,48 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
         {{"-x"}, "unknown option -x (see scc-draw --help)"},
         {{"--colour"}, "unknown option --colour (see scc-draw --help)"},
         {{"-T", "jpg"}, "unknown format jpg (dot, svg, png, pdf or html)"},
-        {{"-o", folder.file("run.jpg")}, "cannot tell the format from " + folder.file("run.jpg") + "; give -T FORMAT"},
+        {{"-o", folder.file("run.jpg")},
+         "cannot tell the format from " + folder.file("run.jpg") + "; give -T FORMAT"},
         {{"-o"}, "option -o needs a value"},
         {{"--layout-seconds"}, "option --layout-seconds needs a value"},
-        {{"--layout-seconds", "0"}, "--layout-seconds takes a whole number of seconds from 1 to 86400, not 0"},
-        {{"--layout-seconds", "2s"}, "--layout-seconds takes a whole number of seconds from 1 to 86400, not 2s"},
+        {{"--layout-seconds", "0"},
+         "--layout-seconds takes a whole number of seconds from 1 to 86400, not 0"},
+        {{"--layout-seconds", "2s"},
+         "--layout-seconds takes a whole number of seconds from 1 to 86400, not 2s"},
         {{"/no/such/transcript"}, "cannot read /no/such/transcript: No such file or directory"},
-        {{"-o", "/no/such/folder/run.svg"}, "cannot write /no/such/folder/run.svg: No such file or directory"},
+        {{"-o", "/no/such/folder/run.svg"},
+         "cannot write /no/such/folder/run.svg: No such file or directory"},
         {{"a.txt", "b.txt"}, "one transcript at a time: a.txt and b.txt"},
         {{"-Gdpi"}, "option -G needs name=value, as in -Gdpi=300"},
         {{"-N=red"}, "option -N needs name=value, as in -Gdpi=300"},
         {{"--steps", "--map"}, "the steps are replayed on the graph, not on the map of components"},
-        {{"--steps", "-T", "svg"}, "--steps writes an html page, not the format that -T svg asks for"},
+        {{"--steps", "-T", "svg"},
+         "--steps writes an html page, not the format that -T svg asks for"},
         // Graphviz copies some values into the SVG as they stand.
         {{"-T", "svg", "-Nfontname=\"><script>alert(1)</script>"},
-         "-Nfontname cannot hold <, >, \" or & in SVG or the page, whose markup would take it for its own"},
+         "-Nfontname cannot hold <, >, \" or & in SVG or the page, whose markup would take it for "
+         "its own"},
         {{"--steps", "-Glabel=R&D"},
-         "-Glabel cannot hold <, >, \" or & in SVG or the page, whose markup would take it for its own"},
+         "-Glabel cannot hold <, >, \" or & in SVG or the page, whose markup would take it for its "
+         "own"},
         {{"--steps", "-Nhref=javascript:alert(1)"},
          "-Nhref must be an http, https or mailto address or a relative path in SVG or the page"},
         {{"-T", "svg", "-EheadURL=JavaScript:alert(1)"},
-         "-EheadURL must be an http, https or mailto address or a relative path in SVG or the page"},
+         "-EheadURL must be an http, https or mailto address or a relative path in SVG or the "
+         "page"},
         {{"-T", "svg", "-Nhref= javascript:alert(1)"},
          "-Nhref must be an http, https or mailto address or a relative path in SVG or the page"},
         // Graphviz expands its escapes after the check: \L is the label, here a script's link.
         {{"-T", "svg", "-Nlabel=javascript:alert(1)", "-NURL=\\L"},
-         "-NURL cannot hold a Graphviz escape such as \\N or \\L in SVG or the page, where it would "
+         "-NURL cannot hold a Graphviz escape such as \\N or \\L in SVG or the page, where it "
+         "would "
          "expand into an unchecked link"},
         {{"--steps", "-ElabelURL=x\\E"},
          "-ElabelURL cannot hold a Graphviz escape such as \\N or \\L in SVG or the page, where it "
          "would expand into an unchecked link"},
         {{"-T", "pdf", "-GURL=\\G"},
-         "-GURL cannot hold a Graphviz escape such as \\N or \\L in PDF, where it would expand into "
+         "-GURL cannot hold a Graphviz escape such as \\N or \\L in PDF, where it would expand "
+         "into "
          "an unchecked link"},
         {{"-T", "pdf", "-Nhref=javascript:alert(1)"},
          "-Nhref must be an http, https or mailto address or a relative path in PDF"},
@@ -307,12 +355,14 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
          "-Nshapefile would make the picture read a file from outside it in SVG or the page"},
         // Nothing that an XML body cannot hold, nor an id that the page's own parts have.
         {{"-T", "svg", "-Nfontname=a\x01b"},
-         "-Nfontname cannot hold control characters or bytes that are not UTF-8 in SVG or the page, "
+         "-Nfontname cannot hold control characters or bytes that are not UTF-8 in SVG or the "
+         "page, "
          "which would not be well-formed"},
         {{"--steps", "-Ntooltip=\xc0\xaf"},
          "-Ntooltip cannot hold control characters or bytes that are not UTF-8 in SVG or the page, "
          "which would not be well-formed"},
-        {{"--steps", "-Gid=run"}, "-Gid cannot be set on the page, whose script finds its own parts by id"},
+        {{"--steps", "-Gid=run"},
+         "-Gid cannot be set on the page, whose script finds its own parts by id"},
         // U+FFFE and U+FFFF are UTF-8 but no XML character: the SVG as Graphviz wrote it is parsed.
         {{"-T", "svg", "-Ntooltip=a\xef\xbf\xbe"},
          "-Ntooltip gave an SVG that is not well-formed XML, which no browser would show (expat: "
@@ -345,7 +395,8 @@ TEST(BadCommand, AnUnwritableStandardOutputIsAFailureInEveryFormat) {
         toFull.standardOutput = "/dev/full";
         const DrawRun run = runDraw({"-T", format}, caseOutput("worked_run"), toFull);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.errors, "scc-draw: cannot write to standard output: No space left on device\n");
+        EXPECT_EQ(run.errors,
+                  "scc-draw: cannot write to standard output: No space left on device\n");
     }
 }
 
@@ -489,7 +540,9 @@ std::vector<std::pair<double, double>> pointsAlong(const std::string& path) {
         at += used;
     }
     std::vector<std::pair<double, double>> points;
-    const auto pointAt = [&](std::size_t k) { return std::pair{numbers[2 * k], numbers[2 * k + 1]}; };
+    const auto pointAt = [&](std::size_t k) {
+        return std::pair{numbers[2 * k], numbers[2 * k + 1]};
+    };
     for (std::size_t k = 0; 2 * (k + 3) + 1 < numbers.size(); k += 3) {
         const auto [x0, y0] = pointAt(k);
         const auto [x1, y1] = pointAt(k + 1);
@@ -498,8 +551,9 @@ std::vector<std::pair<double, double>> pointsAlong(const std::string& path) {
         for (int step = 0; step <= 20; ++step) {
             const double t = step / 20.0;
             const double u = 1 - t;
-            points.emplace_back(u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3,
-                                u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3);
+            points.emplace_back(
+                u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3,
+                u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3);
         }
     }
     return points;
@@ -514,19 +568,21 @@ void collectGeometry(xmlNode* element, PictureGeometry& geometry) {
             xmlNode* const title = childNamed(child, "title");
             const std::string name = title == nullptr ? "" : textOf(title);
             // A label of its own node, or the box's own, wherever a picture puts it.
-            const bool isLabelNode = kind == "node" && name.compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
+            const bool isLabelNode =
+                kind == "node" && name.compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
             if ((isLabelNode || kind == "cluster") && childNamed(child, "text") != nullptr)
                 geometry.labels.push_back(boxOfText(childNamed(child, "text")));
             if (kind == "edge")
-                geometry.edges.emplace_back(name, pointsAlong(propertyOf(childNamed(child, "path"), "d")));
+                geometry.edges.emplace_back(
+                    name, pointsAlong(propertyOf(childNamed(child, "path"), "d")));
         }
         collectGeometry(child->children, geometry);
     }
 }
 
 PictureGeometry geometryOf(const std::string& svgText) {
-    xmlDoc* const svg = xmlReadMemory(svgText.data(), static_cast<int>(svgText.size()), "picture.svg", nullptr,
-                                      XML_PARSE_NONET);
+    xmlDoc* const svg = xmlReadMemory(svgText.data(), static_cast<int>(svgText.size()),
+                                      "picture.svg", nullptr, XML_PARSE_NONET);
     PictureGeometry geometry;
     if (svg != nullptr)
         collectGeometry(xmlDocGetRootElement(svg), geometry);
@@ -540,7 +596,8 @@ TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
     std::vector<std::pair<std::string, std::string>> runs = {
         {"the worked run", caseOutput("worked_run")},
         {"a chain of five components", runProgram("5\n0 1\n1 2\n2 3\n3 4\n-1 -1\n").output},
-        {"the larger example", runProgram(readFile(std::string(SCC_DOCS) + "/larger_example.in")).output},
+        {"the larger example",
+         runProgram(readFile(std::string(SCC_DOCS) + "/larger_example.in")).output},
     };
     std::mt19937 rng(40);
     for (int round = 0; round < 30; ++round) {
@@ -557,14 +614,16 @@ TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
         const DrawRun draw = runDraw({"-T", "svg"}, transcript);
         ASSERT_EQ(draw.exitStatus, 0) << draw.errors;
         const PictureGeometry geometry = geometryOf(draw.output);
-        EXPECT_EQ(static_cast<int>(geometry.labels.size()), readTranscript(transcript).componentCount);
+        EXPECT_EQ(static_cast<int>(geometry.labels.size()),
+                  readTranscript(transcript).componentCount);
         for (const auto& [edge, points] : geometry.edges) {
             ASSERT_FALSE(points.empty()) << edge;
             for (const PictureGeometry::TextBox& label : geometry.labels) {
-                const bool crosses = std::any_of(points.begin(), points.end(), [&](const auto& point) {
-                    return point.first >= label.left && point.first <= label.right && point.second >= label.top &&
-                           point.second <= label.bottom;
-                });
+                const bool crosses =
+                    std::any_of(points.begin(), points.end(), [&](const auto& point) {
+                        return point.first >= label.left && point.first <= label.right &&
+                               point.second >= label.top && point.second <= label.bottom;
+                    });
                 EXPECT_FALSE(crosses) << "the edge " << edge << " crosses the label " << label.text;
             }
         }
@@ -575,7 +634,8 @@ TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
 // leaves no page, as it leaves no picture.
 TEST(Rendering, TheReplayPageHoldsOnePictureAndIsRefusedAsAPictureIs) {
     TemporaryFolder folder;
-    const DrawRun page = runDraw({"--steps", "-o", folder.file("run.html")}, caseOutput("worked_run"));
+    const DrawRun page =
+        runDraw({"--steps", "-o", folder.file("run.html")}, caseOutput("worked_run"));
     EXPECT_EQ(page.exitStatus, 0) << page.errors;
     const std::string html = readFile(folder.file("run.html"));
     EXPECT_EQ(html.compare(0, 15, "<!DOCTYPE html>"), 0);
@@ -587,7 +647,8 @@ TEST(Rendering, TheReplayPageHoldsOnePictureAndIsRefusedAsAPictureIs) {
     EXPECT_EQ(pictures, 1u);
     EXPECT_EQ(html.find("<script src"), std::string::npos);
 
-    const DrawRun refused = runDraw({"-o", folder.file("cut.html")}, caseOutput("worked_run").substr(0, 900));
+    const DrawRun refused =
+        runDraw({"-o", folder.file("cut.html")}, caseOutput("worked_run").substr(0, 900));
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1) << refused.errors;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.html"});
@@ -626,7 +687,8 @@ TEST(Rendering, TheUsersAttributesWinOverThePrograms) {
         return std::stod(svg.substr(width + 12)) > std::stod(svg.substr(height + 8));
     };
     const Case cases[] = {
-        {"-N", "shape", "box", [](const std::string& svg) { return svg.find("<ellipse") == std::string::npos; }},
+        {"-N", "shape", "box",
+         [](const std::string& svg) { return svg.find("<ellipse") == std::string::npos; }},
         {"-N", "fillcolor", "#123456", holds("fill=\"#123456\"")},
         {"-N", "fontname", "Courier", holds("font-family=\"Courier")},
         {"-N", "label", "vertex", holds(">vertex</text>")},
@@ -649,11 +711,13 @@ TEST(Rendering, TheUsersAttributesWinOverThePrograms) {
         }
         for (Agnode_t* node = agfstnode(g); node != nullptr; node = agnxtnode(g, node)) {
             const std::string vertex = agnameof(node);
-            const bool isVertex = std::all_of(vertex.begin(), vertex.end(), [](char d) { return std::isdigit(d); });
+            const bool isVertex =
+                std::all_of(vertex.begin(), vertex.end(), [](char d) { return std::isdigit(d); });
             if (c.option == "-N") {
                 EXPECT_EQ(agget(node, name) == c.value, isVertex) << vertex;
             }
-            for (Agedge_t* edge = agfstout(g, node); c.option == "-E" && edge != nullptr; edge = agnxtout(g, edge))
+            for (Agedge_t* edge = agfstout(g, node); c.option == "-E" && edge != nullptr;
+                 edge = agnxtout(g, edge))
                 EXPECT_EQ(agget(edge, name) == c.value, isVertex) << vertex;
         }
         const DrawRun svg = runDraw({"-T", "svg", option}, caseOutput("worked_run"));
@@ -665,9 +729,9 @@ TEST(Rendering, TheUsersAttributesWinOverThePrograms) {
 // Links that run nothing are taken into SVG, and DOT, which Graphviz writes escaped, takes any
 // value.
 TEST(Rendering, HarmlessLinksAndAnyValueInDotAreTaken) {
-    for (const std::string link : {"https://example.org/runs", "http://example.org", "mailto:teacher@example.org",
-                                    "HTTPS://example.org",
-                                    "runs/1.svg", "#step=3", "notes.html?run=1"}) {
+    for (const std::string link :
+         {"https://example.org/runs", "http://example.org", "mailto:teacher@example.org",
+          "HTTPS://example.org", "runs/1.svg", "#step=3", "notes.html?run=1"}) {
         SCOPED_TRACE(link);
         const DrawRun svg = runDraw({"-T", "svg", "-Nhref=" + link}, caseOutput("worked_run"));
         EXPECT_EQ(svg.exitStatus, 0) << svg.errors;
@@ -676,8 +740,8 @@ TEST(Rendering, HarmlessLinksAndAnyValueInDotAreTaken) {
     const DrawRun dot = runDraw({"-T", "dot", "-Nlabel=<b>R&D</b>"}, caseOutput("worked_run"));
     EXPECT_EQ(dot.exitStatus, 0) << dot.errors;
     // Text past ASCII, and an id of the user's own in a picture, which no script of ours reads.
-    const DrawRun words =
-        runDraw({"-T", "svg", "-Ntooltip=\u00e9t\u00e9 \u65e5\u672c", "-Gid=run"}, caseOutput("worked_run"));
+    const DrawRun words = runDraw({"-T", "svg", "-Ntooltip=\u00e9t\u00e9 \u65e5\u672c", "-Gid=run"},
+                                  caseOutput("worked_run"));
     EXPECT_EQ(words.exitStatus, 0) << words.errors;
     EXPECT_NE(words.output.find("\u00e9t\u00e9 \u65e5\u672c"), std::string::npos);
 }
@@ -732,11 +796,14 @@ TEST(Rendering, TheReadmesPicturesAreWhatSccDrawDrawsNow) {
 // ranks 10,000 inches apart.
 TEST(Rendering, ABitmapTooLargeEvenAtTheLowestResolutionIsRefused) {
     TemporaryFolder folder;
-    const DrawRun run = runDraw({"-Granksep=10000", "-o", folder.file("run.png")}, caseOutput("worked_run"));
+    const DrawRun run =
+        runDraw({"-Granksep=10000", "-o", folder.file("run.png")}, caseOutput("worked_run"));
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.errors.rfind("scc-draw: a bitmap of the picture would be ", 0), 0u) << run.errors;
-    EXPECT_NE(run.errors.find(" even at 1 dpi, past 16384; draw it as SVG or PDF, or its components with --map\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.errors.find(
+            " even at 1 dpi, past 16384; draw it as SVG or PDF, or its components with --map\n"),
+        std::string::npos)
         << run.errors;
     EXPECT_EQ(folder.entries(), std::vector<std::string>());
 }
@@ -749,16 +816,22 @@ TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
     };
     // A box weighs as much as nine nodes or edges.
     const Case cases[] = {
-        {{1200, 0}, LayoutEffort::slow},          {{1201, 0}, LayoutEffort::tooLarge},
-        {{0, 16000}, LayoutEffort::slow},         {{0, 16001}, LayoutEffort::tooLarge},
-        {{1000, 7000}, LayoutEffort::slow},       {{1000, 7001}, LayoutEffort::tooLarge},
-        {{0, 0, 0, 120000}, LayoutEffort::slow},  {{0, 0, 0, 120001}, LayoutEffort::tooLarge},
-        {{550, 5000, 0, 20000}, LayoutEffort::quick}, {{551, 0}, LayoutEffort::slow},
-        {{0, 5001}, LayoutEffort::slow},          {{0, 0, 0, 20001}, LayoutEffort::slow},
+        {{1200, 0}, LayoutEffort::slow},
+        {{1201, 0}, LayoutEffort::tooLarge},
+        {{0, 16000}, LayoutEffort::slow},
+        {{0, 16001}, LayoutEffort::tooLarge},
+        {{1000, 7000}, LayoutEffort::slow},
+        {{1000, 7001}, LayoutEffort::tooLarge},
+        {{0, 0, 0, 120000}, LayoutEffort::slow},
+        {{0, 0, 0, 120001}, LayoutEffort::tooLarge},
+        {{550, 5000, 0, 20000}, LayoutEffort::quick},
+        {{551, 0}, LayoutEffort::slow},
+        {{0, 5001}, LayoutEffort::slow},
+        {{0, 0, 0, 20001}, LayoutEffort::slow},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(effortOf(c.size), c.effort)
-            << c.size.boxes << " boxes, " << c.size.nodesAndEdges << " nodes and edges, tangle " << c.size.tangle;
+        EXPECT_EQ(effortOf(c.size), c.effort) << c.size.boxes << " boxes, " << c.size.nodesAndEdges
+                                              << " nodes and edges, tangle " << c.size.tangle;
 
     const RecordedRun run = readTranscript(caseOutput("worked_run"));
     const LayoutSize withKey = layoutSizeOf(pictureOfGraph(run, true).get());
@@ -769,7 +842,8 @@ TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
     EXPECT_EQ(withKey.cycleEdges, 0);
     EXPECT_EQ(withKey.tangle, 0);
     // Three vertices joined round a triangle: one pair more than joins them, in a box of three.
-    const RecordedRun triangle = readTranscript(runProgram("3\n0 1\n1 2\n2 0\n1 0\n-1 -1\n").output);
+    const RecordedRun triangle =
+        readTranscript(runProgram("3\n0 1\n1 2\n2 0\n1 0\n-1 -1\n").output);
     const LayoutSize triangleSize = layoutSizeOf(pictureOfGraph(triangle, true).get());
     EXPECT_EQ(triangleSize.cycleEdges, 1);
     EXPECT_EQ(triangleSize.tangle, 3);
@@ -794,11 +868,12 @@ TEST(Rendering, GraphvizsWarningsAreThePrograms) {
 
 // Two edges from one component to another are one edge of the map.
 TEST(Rendering, TheMapJoinsTwoComponentsOnce) {
-    const DrawRun run =
-        runDraw({"-T", "dot", "--map"}, runProgram("4\n0 1\n1 0\n2 3\n3 2\n0 2\n1 3\n-1 -1\n").output);
+    const DrawRun run = runDraw({"-T", "dot", "--map"},
+                                runProgram("4\n0 1\n1 0\n2 3\n3 2\n0 2\n1 3\n-1 -1\n").output);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     std::size_t edges = 0;
-    for (std::size_t at = run.output.find("->"); at != std::string::npos; at = run.output.find("->", at + 2))
+    for (std::size_t at = run.output.find("->"); at != std::string::npos;
+         at = run.output.find("->", at + 2))
         ++edges;
     EXPECT_EQ(edges, 1u) << run.output;
 }
@@ -821,7 +896,8 @@ PngSize pngSizeOf(const std::string& png) {
     if (png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || png.compare(12, 4, "IHDR") != 0)
         return {};
     const std::size_t physical = png.find("pHYs");
-    const unsigned pixelsPerMetre = physical == std::string::npos ? 0 : bigEndian(png, physical + 4);
+    const unsigned pixelsPerMetre =
+        physical == std::string::npos ? 0 : bigEndian(png, physical + 4);
     return {bigEndian(png, 16), bigEndian(png, 20), pixelsPerMetre};
 }
 

@@ -32,11 +32,14 @@ inline std::string analysisText(const std::vector<int>& finishOrder,
     text += "\n" + traceText::secondPass + "\n";
     for (int v : searchRoots)
         text += traceText::phaseTwo(v) + "\n";
-    text += "\nSTRONGLY CONNECTED COMPONENTS: \n"
-            "This graph has " + std::to_string(componentCount) +
-            " separate components, (each one is numbered, and is strongly-connected).\n"
-            "Components are listed below per vertex as (vertex id : strongly-connected-component id)\n" +
-            std::string(71, '-') + "\n";
+    text +=
+        "\nSTRONGLY CONNECTED COMPONENTS: \n"
+        "This graph has " +
+        std::to_string(componentCount) +
+        " separate components, (each one is numbered, and is strongly-connected).\n"
+        "Components are listed below per vertex as (vertex id : strongly-connected-component "
+        "id)\n" +
+        std::string(71, '-') + "\n";
     for (std::size_t v = 0; v < componentOf.size(); ++v)
         text += std::to_string(v) + " : " + std::to_string(componentOf[v]) + "\n";
     return text;
@@ -55,9 +58,12 @@ inline std::string noEdgesTranscript(int n) {
     }
     return "Directed Graphs - Strongly Connnected Components (Solution) \n"
            " How many nodes do you want in your graph(ex: 10)? "
-           "NOTE: All vertex IDs must be from zero to " + highest + " (inclusive)\n"
+           "NOTE: All vertex IDs must be from zero to " +
+           highest +
+           " (inclusive)\n"
            "Enter pairs of ids, or any negative pair of values when done entering pairs\n"
-           "\nEnter 2 vertex IDs (an edge pair), each between 0 and " + highest +
+           "\nEnter 2 vertex IDs (an edge pair), each between 0 and " +
+           highest +
            " (separated by a space, then return): \n"
            "Ready to perform topological sort\n" +
            analysisText(finishOrder, searchRoots, componentOf, n);

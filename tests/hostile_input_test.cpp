@@ -24,11 +24,13 @@ std::string readCase(const std::string& name) {
 // Whatever byte a file is cut at, the run ends with a complete report on the edges that its own
 // printouts show accepted.
 TEST(TruncatedInput, EveryPrefixGivesACompleteReportOfTheEdgesAccepted) {
-    for (const char* name : {"worked_run.in", "three_components.in", "retry_rule.in", "value_layout.in"}) {
+    for (const char* name :
+         {"worked_run.in", "three_components.in", "retry_rule.in", "value_layout.in"}) {
         const std::string input = readCase(name);
         for (std::size_t length = 0; length <= input.size(); ++length) {
             const std::string prefix = input.substr(0, length);
-            SCOPED_TRACE(std::string(name) + " cut after " + std::to_string(length) + " bytes:\n" + prefix);
+            SCOPED_TRACE(std::string(name) + " cut after " + std::to_string(length) + " bytes:\n" +
+                         prefix);
             const ProgramRun run = runProgram(prefix);
             ASSERT_EQ(run.exitStatus, 0);
             const RecordedRun recorded = readRun(run.output);
@@ -49,7 +51,8 @@ ProgramRun runWithGarbageLineOf(std::size_t length) {
     out << input.substr(0, garbage) << "abc";
     const std::string piece(4096, 'x');
     for (std::size_t written = 3; written < length; written += piece.size())
-        out.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), length - written)));
+        out.write(piece.data(),
+                  static_cast<std::streamsize>(std::min(piece.size(), length - written)));
     out << input.substr(garbage + 7);
     out.close();
     return runProgramOn(file.name());

@@ -11,7 +11,8 @@ namespace {
 
 TEST(Dialogue, EveryPromptArrivesBeforeItsAnswerIsSent) {
     const std::string edgePrompt =
-        "\nEnter 2 vertex IDs (an edge pair), each between 0 and 2 (separated by a space, then return): ";
+        "\nEnter 2 vertex IDs (an edge pair), each between 0 and 2 (separated by a space, then "
+        "return): ";
     RunningProgram dialogue;
     EXPECT_EQ(dialogue.readUntil("? "),
               "Directed Graphs - Strongly Connnected Components (Solution) \n"

@@ -25,7 +25,8 @@ std::vector<std::string> writesIn(const std::string& log) {
         if (line.compare(0, call.size(), call) != 0)
             continue;
         std::string bytes;
-        for (std::size_t i = call.size(); i + 3 < line.size() && line.compare(i, 2, "\\x") == 0; i += 4)
+        for (std::size_t i = call.size(); i + 3 < line.size() && line.compare(i, 2, "\\x") == 0;
+             i += 4)
             bytes += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
         writes.push_back(bytes);
     }
@@ -54,8 +55,8 @@ TEST(LineWrites, FallWhereALineEndsOrTheProgramWaits) {
         const std::string casePath = std::string(SCC_CASES) + "/" + name;
         TemporaryFile log;
         // LeakSanitizer cannot run under ptrace; a sanitized build leaves leaks to its other runs.
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(STRACE) + " -o " + log.name() +
-                                    " -e trace=write -e signal=none -xx -s 1000000 " +
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(STRACE) + " -o " +
+                                    log.name() + " -e trace=write -e signal=none -xx -s 1000000 " +
                                     SCC_PROGRAM + " < " + casePath + ".in > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         const std::vector<std::string> writes = writesIn(readFile(log.name()));
@@ -68,7 +69,8 @@ TEST(LineWrites, FallWhereALineEndsOrTheProgramWaits) {
             EXPECT_TRUE(endsWith(write, "\n") || endsWithPrompt(write));
             // Inside a write a line break may only begin its text, or end the banner, which
             // goes out with the first prompt.
-            const std::size_t inner = i == 0 && write.compare(0, banner.size(), banner) == 0 ? banner.size() : 1;
+            const std::size_t inner =
+                i == 0 && write.compare(0, banner.size(), banner) == 0 ? banner.size() : 1;
             const std::size_t lineBreak = write.find('\n', inner);
             EXPECT_TRUE(lineBreak == std::string::npos || lineBreak + 1 == write.size());
         }

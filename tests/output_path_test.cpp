@@ -148,7 +148,8 @@ TEST(OutputPath, AFullDeviceFailsTheRunInOneLine) {
     const std::string full = folder.file("full");
     if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
         GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
-    expectFailureInOneLine([&] { dup2(open(full.c_str(), O_WRONLY), STDOUT_FILENO); }, "No space left on device");
+    expectFailureInOneLine([&] { dup2(open(full.c_str(), O_WRONLY), STDOUT_FILENO); },
+                           "No space left on device");
 }
 
 }  // namespace

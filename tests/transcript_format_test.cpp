@@ -68,8 +68,10 @@ std::string indentedBlockAfter(const std::string& text, const std::string& lead)
 TEST(TranscriptFormat, TheReadmesExampleIsTheWorkedRun) {
     const std::string readme = readFile(SCC_README);
     const std::string cases = SCC_CASES;
-    EXPECT_EQ(indentedBlockAfter(readme, "Input, one value pair"), readFile(cases + "/worked_run.in"));
-    EXPECT_EQ(indentedBlockAfter(readme, "Output (the typed input"), readFile(cases + "/worked_run.out"));
+    EXPECT_EQ(indentedBlockAfter(readme, "Input, one value pair"),
+              readFile(cases + "/worked_run.in"));
+    EXPECT_EQ(indentedBlockAfter(readme, "Output (the typed input"),
+              readFile(cases + "/worked_run.out"));
 }
 
 }  // namespace

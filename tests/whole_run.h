@@ -116,9 +116,9 @@ inline ProgramRun runProgram(const std::string& input) {
 }
 
 struct Analysis {
-    std::vector<int> finishOrder;  // first pass, in finishing order
-    std::vector<int> searchRoots;  // second pass, one per component
-    std::vector<int> componentOf;  // per vertex
+    std::vector<int> finishOrder;       // first pass, in finishing order
+    std::vector<int> searchRoots;       // second pass, one per component
+    std::vector<int> componentOf;       // per vertex
     std::vector<AnalysisEvent> events;  // both passes, every step, without their lines
 };
 
@@ -148,8 +148,8 @@ inline Analysis nestedKosaraju(const Lists& lists) {
     const auto record = [&](Kind kind, int v, int edge = -1, EdgeKind edgeKind = EdgeKind::none) {
         result.events.push_back({kind, v, edge, edgeKind, -1});
     };
-    std::function<void(const Lists&, int, int, bool)> search = [&](const Lists& graph, int v, int edge,
-                                                                   bool stack) {
+    std::function<void(const Lists&, int, int, bool)> search = [&](const Lists& graph, int v,
+                                                                   int edge, bool stack) {
         reachedAt[v] = reachCount++;
         result.componentOf[v] = component;
         record(Kind::reach, v, edge, edge < 0 ? EdgeKind::none : EdgeKind::tree);
@@ -159,7 +159,7 @@ inline Analysis nestedKosaraju(const Lists& lists) {
                 search(graph, target, cell, stack);
             else
                 record(Kind::passOver, v, cell,
-                       !finished[target]                 ? EdgeKind::back
+                       !finished[target]                  ? EdgeKind::back
                        : reachedAt[target] > reachedAt[v] ? EdgeKind::forward
                                                           : EdgeKind::cross);
         }
@@ -249,8 +249,9 @@ inline bool operator==(const AnalysisEvent& a, const AnalysisEvent& b) {
 }
 
 inline std::ostream& operator<<(std::ostream& out, const AnalysisEvent& event) {
-    return out << "{kind " << static_cast<int>(event.kind) << ", vertex " << event.vertex << ", edge "
-               << event.edge << ", edge kind " << static_cast<int>(event.edgeKind) << "}";
+    return out << "{kind " << static_cast<int>(event.kind) << ", vertex " << event.vertex
+               << ", edge " << event.edge << ", edge kind " << static_cast<int>(event.edgeKind)
+               << "}";
 }
 
 // The last line that an event of the analysis writes, or none; the report's is the last line
@@ -258,7 +259,9 @@ inline std::ostream& operator<<(std::ostream& out, const AnalysisEvent& event) {
 inline std::string lineOf(const AnalysisEvent& event, bool isFirstPass, const RecordedRun& run) {
     using Kind = AnalysisEvent::Kind;
     // The transcript's lines are kept without their trailing blanks.
-    const auto trimmed = [](std::string text) { return text.erase(text.find_last_not_of(' ') + 1); };
+    const auto trimmed = [](std::string text) {
+        return text.erase(text.find_last_not_of(' ') + 1);
+    };
     switch (event.kind) {
     case Kind::reversal: return traceText::reversal;
     case Kind::firstPass: return traceText::firstPass;
@@ -281,7 +284,8 @@ inline void expectEventsOf(const Analysis& expected, const RecordedRun& run) {
             ASSERT_EQ(event.line, -1) << event;
             continue;
         }
-        ASSERT_TRUE(event.line >= 0 && event.line < static_cast<int>(run.analysisLines.size())) << event;
+        ASSERT_TRUE(event.line >= 0 && event.line < static_cast<int>(run.analysisLines.size()))
+            << event;
         ASSERT_EQ(run.analysisLines[static_cast<std::size_t>(event.line)], line) << event;
     }
 }
