@@ -6,7 +6,12 @@ const defaultSpeed = 1;
 // A press that moves less than this many pixels is a click, not a pan.
 const clickSlack = 4;
 
-const settings = { level: "vertices", speed: speeds.indexOf(defaultSpeed), ask: false, large: false };
+const settings = {
+  level: "vertices",
+  speed: speeds.indexOf(defaultSpeed),
+  ask: false,
+  large: false,
+};
 let current = 0; // the step of the level shown
 let player = null;
 let asking = null; // the question waiting for the reader's click, if any
@@ -100,7 +105,9 @@ function markScrubber() {
   steps.forEach((moment, step) => {
     const event = eventAt(moment);
     if (!event) return;
-    const startsSearch = event.pass === 2 && (event.kind === "popUnreached" || (settings.level === "lines" && event.endsSearch));
+    const startsSearch =
+      event.pass === 2 &&
+      (event.kind === "popUnreached" || (settings.level === "lines" && event.endsSearch));
     if (event.kind !== "secondPass" && !startsSearch) return;
     const mark = document.createElement("span");
     mark.className = event.kind === "secondPass" ? "pass-mark" : "search-mark to-come";
@@ -114,7 +121,8 @@ function markScrubber() {
 function drawScrubber() {
   scrubber.value = String(current + 1);
   const upTo = searchMarks.filter(({ step }) => step <= current).length - 1;
-  for (let i = Math.min(upTo, marksUpTo) + 1; i <= Math.max(upTo, marksUpTo); i += 1) searchMarks[i].mark.classList.toggle("to-come", i > upTo);
+  for (let i = Math.min(upTo, marksUpTo) + 1; i <= Math.max(upTo, marksUpTo); i += 1)
+    searchMarks[i].mark.classList.toggle("to-come", i > upTo);
   marksUpTo = upTo;
 }
 
@@ -128,9 +136,13 @@ function draw() {
   drawCode(event);
   const previous = current > 0 ? momentOf(current - 1) : moment;
   document.getElementById("position").textContent = `step ${current + 1} of ${stepsShown().length}`;
-  document.getElementById("score").textContent = settings.ask ? `${score.right} of ${score.asked} right` : "";
+  document.getElementById("score").textContent = settings.ask
+    ? `${score.right} of ${score.asked} right`
+    : "";
   document.getElementById("context").textContent = context(state, event);
-  const words = asking ? `${asking.text} Click a vertex of the picture, or press → to see the answer.` : explain(state, event, events.slice(previous + 1, Math.max(previous + 1, moment)));
+  const words = asking
+    ? `${asking.text} Click a vertex of the picture, or press → to see the answer.`
+    : explain(state, event, events.slice(previous + 1, Math.max(previous + 1, moment)));
   explanation.textContent = asking ? words : `${verdict.text} ${words}`.trim();
   explanation.dataset.look = asking ? "asking" : verdict.look;
   document.body.toggleAttribute("data-asking", Boolean(asking));
@@ -154,7 +166,8 @@ function go(step, earned = { text: "", look: "" }) {
 function showLevel(name) {
   settings.level = name;
   document.body.dataset.detail = name;
-  for (const button of document.querySelectorAll("button.detail")) button.setAttribute("aria-pressed", String(button.dataset.detail === name));
+  for (const button of document.querySelectorAll("button.detail"))
+    button.setAttribute("aria-pressed", String(button.dataset.detail === name));
   markScrubber();
 }
 function chooseLevel(name) {
@@ -194,11 +207,17 @@ function answer(vertex) {
     score.right += 1;
     return go(current + 1, { text: `✓ Right, ${vertex}.`, look: "right" });
   }
-  go(current + 1, { text: `✗ Not ${vertex} but ${question.answer}: ${question.why}.`, look: "wrong" });
+  go(current + 1, {
+    text: `✗ Not ${vertex} but ${question.answer}: ${question.why}.`,
+    look: "wrong",
+  });
 }
 function reveal() {
   const question = asking;
-  go(current + 1, { text: `The answer: ${question.answer}, as ${question.why}.`, look: "revealed" });
+  go(current + 1, {
+    text: `The answer: ${question.answer}, as ${question.why}.`,
+    look: "revealed",
+  });
 }
 function setAsking(on) {
   settings.ask = on;
@@ -303,35 +322,58 @@ on("whole-transcript", "change", (event) => {
   scrollToLine(lineItems[shownLine]);
 });
 on("overview", "click", (event) => panTo(overviewPoint(event)));
-for (const button of document.querySelectorAll("button.detail")) button.addEventListener("click", () => chooseLevel(button.dataset.detail));
+for (const button of document.querySelectorAll("button.detail"))
+  button.addEventListener("click", () => chooseLevel(button.dataset.detail));
 
 document.addEventListener("keydown", (event) => {
   // A focused button takes Space and Enter itself, and a slider its arrows.
-  if (event.target instanceof HTMLButtonElement && (event.key === " " || event.key === "Enter")) return;
-  if (event.target instanceof HTMLInputElement && event.target.type === "range" && event.key.startsWith("Arrow")) return;
+  if (event.target instanceof HTMLButtonElement && (event.key === " " || event.key === "Enter"))
+    return;
+  if (
+    event.target instanceof HTMLInputElement &&
+    event.target.type === "range" &&
+    event.key.startsWith("Arrow")
+  )
+    return;
   const moves = {
-    ArrowRight: stepForward, ArrowLeft: () => go(current - 1), Home: () => go(0), End: () => go(lastStep()),
-    " ": togglePlay, "+": () => zoomAboutCurrent(zoomStep), "=": () => zoomAboutCurrent(zoomStep), "-": () => zoomAboutCurrent(1 / zoomStep),
+    ArrowRight: stepForward,
+    ArrowLeft: () => go(current - 1),
+    Home: () => go(0),
+    End: () => go(lastStep()),
+    " ": togglePlay,
+    "+": () => zoomAboutCurrent(zoomStep),
+    "=": () => zoomAboutCurrent(zoomStep),
+    "-": () => zoomAboutCurrent(1 / zoomStep),
   };
   if (!(event.key in moves) || event.altKey || event.ctrlKey || event.metaKey) return;
   event.preventDefault();
   moves[event.key]();
 });
 
-view.addEventListener("wheel", (event) => {
-  event.preventDefault();
-  zoomBy(event.deltaY < 0 ? wheelStep : 1 / wheelStep, pictureAt(event.clientX, event.clientY));
-}, { passive: false });
+view.addEventListener(
+  "wheel",
+  (event) => {
+    event.preventDefault();
+    zoomBy(event.deltaY < 0 ? wheelStep : 1 / wheelStep, pictureAt(event.clientX, event.clientY));
+  },
+  { passive: false },
+);
 // A drag pans the picture and stops the following; a press that hardly moves is a click, which
 // answers a question with the vertex under it.
 let press = null;
 view.addEventListener("pointerdown", (event) => {
-  press = { x: event.clientX, y: event.clientY, from: pictureAt(event.clientX, event.clientY), isPan: false };
+  press = {
+    x: event.clientX,
+    y: event.clientY,
+    from: pictureAt(event.clientX, event.clientY),
+    isPan: false,
+  };
   view.setPointerCapture(event.pointerId);
 });
 view.addEventListener("pointermove", (event) => {
   if (!press) return;
-  press.isPan = press.isPan || Math.hypot(event.clientX - press.x, event.clientY - press.y) > clickSlack;
+  press.isPan =
+    press.isPan || Math.hypot(event.clientX - press.x, event.clientY - press.y) > clickSlack;
   if (!press.isPan) return;
   const at = pictureAt(event.clientX, event.clientY);
   const centre = centreOfBox(shownBox);
@@ -355,7 +397,12 @@ new ResizeObserver(() => {
 }).observe(view);
 window.addEventListener("hashchange", () => {
   const wanted = asked();
-  const isSame = wanted.step === current && wanted.level === settings.level && wanted.speed === settings.speed && wanted.ask === settings.ask && wanted.large === settings.large;
+  const isSame =
+    wanted.step === current &&
+    wanted.level === settings.level &&
+    wanted.speed === settings.speed &&
+    wanted.ask === settings.ask &&
+    wanted.large === settings.large;
   if (!isSame) goAsked();
 });
 goAsked();

@@ -15,7 +15,13 @@ const edgeCount = edges.length;
 
 const edgeKinds = ["", "tree", "back", "forward", "cross"];
 const tree = edgeKinds.indexOf("tree");
-const events = run.events.map(([kind, vertex, edge, edgeKind, line]) => ({ kind, vertex, edge, edgeKind: edgeKinds.indexOf(edgeKind), line }));
+const events = run.events.map(([kind, vertex, edge, edgeKind, line]) => ({
+  kind,
+  vertex,
+  edge,
+  edgeKind: edgeKinds.indexOf(edgeKind),
+  line,
+}));
 // Each event's pass (1 or 2; 0 before the first, 3 for the report), the root of the search it is
 // part of, and, in the second pass, the component that search makes.
 {
@@ -34,14 +40,17 @@ const events = run.events.map(([kind, vertex, edge, edgeKind, line]) => ({ kind,
 }
 // The last line written at or before each event: the transcript's line at that moment.
 const lineAt = new Int32Array(events.length);
-events.forEach((event, i) => { lineAt[i] = event.line >= 0 ? event.line : i > 0 ? lineAt[i - 1] : -1; });
+events.forEach((event, i) => {
+  lineAt[i] = event.line >= 0 ? event.line : i > 0 ? lineAt[i - 1] : -1;
+});
 const lastLineAt = (moment) => (moment >= 0 ? lineAt[moment] : -1);
 
 // A level's steps are the moments after its events; the first step of each is the graph as
 // entered, before any event (moment -1). Events between two steps are taken in the later one.
 const headings = ["reversal", "firstPass", "secondPass", "report"];
 const isStepAt = {
-  lines: (e) => headings.includes(e.kind) || (e.kind === "finish" && (e.pass === 1 || e.endsSearch)),
+  lines: (e) =>
+    headings.includes(e.kind) || (e.kind === "finish" && (e.pass === 1 || e.endsSearch)),
   vertices: (e) => isStepAt.lines(e) || ["reach", "finish", "popUnreached"].includes(e.kind),
   edges: (e) => isStepAt.vertices(e) || ["passOver", "popReached", "startReached"].includes(e.kind),
 };
@@ -49,28 +58,44 @@ const levels = Object.keys(isStepAt);
 const stepsOf = {};
 for (const level of levels) {
   stepsOf[level] = [-1];
-  events.forEach((event, i) => { if (isStepAt[level](event)) stepsOf[level].push(i); });
+  events.forEach((event, i) => {
+    if (isStepAt[level](event)) stepsOf[level].push(i);
+  });
 }
 
 // The pseudo-code line an event carries out and, where it is one turn of a loop, the loop's line.
 function codeLinesOf(event) {
   if (!event) return { line: null, loop: null };
   switch (event.kind) {
-    case "startReached": return { line: "firstLoop", loop: null };
+    case "startReached":
+      return { line: "firstLoop", loop: null };
     case "reach":
       if (event.edge >= 0) return { line: "descend", loop: "look" };
       return { line: "reach", loop: event.pass === 1 ? "firstLoop" : null };
-    case "passOver": return { line: "passOver", loop: "look" };
+    case "passOver":
+      return { line: "passOver", loop: "look" };
     case "popReached":
-    case "popUnreached": return { line: event.kind, loop: "secondLoop" };
-    case "report": return { line: null, loop: null };
-    default: return { line: event.kind, loop: null };
+    case "popUnreached":
+      return { line: event.kind, loop: "secondLoop" };
+    case "report":
+      return { line: null, loop: null };
+    default:
+      return { line: event.kind, loop: null };
   }
 }
 
 // ---- The state at a moment, kept in one array so that a checkpoint is one copy ----
 
-const slices = { d: n, f: n, joined: n, open: n, path: n, stack: n, kinds: 2 * edgeCount, counts: 5 };
+const slices = {
+  d: n,
+  f: n,
+  joined: n,
+  open: n,
+  path: n,
+  stack: n,
+  kinds: 2 * edgeCount,
+  counts: 5,
+};
 // The counts a state keeps: the pass, the first pass's clock, the searches open, the stack's
 // height, the components complete.
 const count = { pass: 0, clock: 1, open: 2, stacked: 3, complete: 4 };
@@ -91,17 +116,33 @@ class State {
     this.cells.set(other.cells);
     this.moment = other.moment;
   }
-  get pass() { return this.counts[count.pass]; }
-  get complete() { return this.counts[count.complete]; }
+  get pass() {
+    return this.counts[count.pass];
+  }
+  get complete() {
+    return this.counts[count.complete];
+  }
   // Where an edge's kind is kept: each pass classifies the edges anew.
-  kindAt(edge) { return (this.pass >= 2 ? edgeCount : 0) + edge; }
-  kindOf(edge) { return this.kinds[this.kindAt(edge)]; }
+  kindAt(edge) {
+    return (this.pass >= 2 ? edgeCount : 0) + edge;
+  }
+  kindOf(edge) {
+    return this.kinds[this.kindAt(edge)];
+  }
   // The vertex that edge leads the current pass to: the first pass walks every edge backwards.
-  childOf(edge) { return edges[edge][this.pass === 1 ? 0 : 1]; }
-  stackShown() { return this.stack.subarray(0, this.counts[count.stacked]); }
-  pathShown() { return this.path.subarray(0, this.counts[count.open]); }
+  childOf(edge) {
+    return edges[edge][this.pass === 1 ? 0 : 1];
+  }
+  stackShown() {
+    return this.stack.subarray(0, this.counts[count.stacked]);
+  }
+  pathShown() {
+    return this.path.subarray(0, this.counts[count.open]);
+  }
   // Whether the box of component c is complete: its search is over, or the report has come.
-  isComplete(c) { return c < this.complete || this.pass === 3; }
+  isComplete(c) {
+    return c < this.complete || this.pass === 3;
+  }
 }
 
 // What one event changes. d and f are the first pass's times on one clock, which ticks at every
@@ -111,9 +152,15 @@ function apply(state, event) {
   const c = state.counts;
   const v = event.vertex;
   switch (event.kind) {
-    case "firstPass": c[count.pass] = 1; break;
-    case "secondPass": c[count.pass] = 2; break;
-    case "report": c[count.pass] = 3; break;
+    case "firstPass":
+      c[count.pass] = 1;
+      break;
+    case "secondPass":
+      c[count.pass] = 2;
+      break;
+    case "report":
+      c[count.pass] = 3;
+      break;
     case "reach":
       if (state.pass === 1) state.d[v] = ++c[count.clock];
       else state.joined[v] = event.component;
@@ -121,7 +168,9 @@ function apply(state, event) {
       state.path[c[count.open]++] = v;
       if (event.edge >= 0) state.kinds[state.kindAt(event.edge)] = tree;
       break;
-    case "passOver": state.kinds[state.kindAt(event.edge)] = event.edgeKind; break;
+    case "passOver":
+      state.kinds[state.kindAt(event.edge)] = event.edgeKind;
+      break;
     case "finish":
       state.open[v] = 0;
       c[count.open] -= 1;
@@ -133,7 +182,9 @@ function apply(state, event) {
       }
       break;
     case "popReached":
-    case "popUnreached": c[count.stacked] -= 1; break;
+    case "popUnreached":
+      c[count.stacked] -= 1;
+      break;
   }
   state.moment += 1;
 }
@@ -146,7 +197,7 @@ const checkpoints = [];
 {
   const state = new State();
   for (let i = 0; i <= events.length; i += 1) {
-    if ((i % spacing) === 0) {
+    if (i % spacing === 0) {
       const copy = new State();
       copy.copyFrom(state);
       checkpoints.push(copy);
@@ -155,7 +206,8 @@ const checkpoints = [];
   }
 }
 function stateAt(moment) {
-  if (moment < working.moment || moment - working.moment > spacing) working.copyFrom(checkpoints[Math.floor((moment + 1) / spacing)]);
+  if (moment < working.moment || moment - working.moment > spacing)
+    working.copyFrom(checkpoints[Math.floor((moment + 1) / spacing)]);
   while (working.moment < moment) apply(working, events[working.moment + 1]);
   return working;
 }
@@ -163,7 +215,8 @@ function stateAt(moment) {
 // ---- The words of a moment ----
 
 const eventAt = (moment) => (moment >= 0 ? events[moment] : null);
-const ordinal = (k) => `${k}${k % 100 >= 11 && k % 100 <= 13 ? "th" : ["th", "st", "nd", "rd"][k % 10] ?? "th"}`;
+const ordinal = (k) =>
+  `${k}${k % 100 >= 11 && k % 100 <= 13 ? "th" : (["th", "st", "nd", "rd"][k % 10] ?? "th")}`;
 const edgeWords = {
   back: "a back edge: the search of its target is still open",
   forward: "a forward edge: its target was reached after its source, and its search is over",
@@ -173,7 +226,9 @@ const edgeWords = {
 const targetOf = (event) => edges[event.edge][event.pass === 1 ? 0 : 1];
 function walked(event) {
   const [from, to] = edges[event.edge];
-  return event.pass === 1 ? `${to} → ${from} (the edge ${from} → ${to} turned round)` : `${from} → ${to}`;
+  return event.pass === 1
+    ? `${to} → ${from} (the edge ${from} → ${to} turned round)`
+    : `${from} → ${to}`;
 }
 const componentsComplete = (k) => `${k} component${k === 1 ? "" : "s"} complete`;
 
@@ -185,7 +240,8 @@ function context(state, event) {
   const isSearching = ["reach", "passOver", "finish"].includes(event.kind);
   const search = isSearching ? ` · search from ${event.root}` : "";
   if (event.pass === 1) return `First pass, on the reversed graph${search}`;
-  if (event.pass === 2) return `Second pass, on the graph as entered${search} · ${componentsComplete(state.complete)}`;
+  if (event.pass === 2)
+    return `Second pass, on the graph as entered${search} · ${componentsComplete(state.complete)}`;
   return `The report · ${componentsComplete(state.complete)}`;
 }
 
@@ -200,28 +256,50 @@ function explain(state, event, skipped) {
   const before = [
     starts.length ? `Start vertices reached already, passed over: ${starts.join(", ")}.` : "",
     pops.length ? `Popped first, reached already and passed over: ${pops.join(", ")}.` : "",
-  ].filter(Boolean).join(" ");
+  ]
+    .filter(Boolean)
+    .join(" ");
   const words = (text) => `${before} ${text}`.trim();
   switch (event.kind) {
-    case "reversal": return "scc builds the reversed graph: the same vertices, every edge turned round. Each vertex's list holds the vertices with an edge to it, in ascending order.";
-    case "firstPass": return "The first pass searches the reversed graph from each vertex 0 to N-1 not yet reached. One clock times it: a tick at every reach and every finish.";
-    case "startReached": return `The first pass's loop comes to ${v}: reached already by an earlier search, it is passed over.`;
+    case "reversal":
+      return "scc builds the reversed graph: the same vertices, every edge turned round. Each vertex's list holds the vertices with an edge to it, in ascending order.";
+    case "firstPass":
+      return "The first pass searches the reversed graph from each vertex 0 to N-1 not yet reached. One clock times it: a tick at every reach and every finish.";
+    case "startReached":
+      return `The first pass's loop comes to ${v}: reached already by an earlier search, it is passed over.`;
     case "reach": {
-      const place = event.pass === 1 ? ` at ${state.d[v]}` : event.edge < 0 ? "" : `, in the search from ${event.root}`;
+      const place =
+        event.pass === 1
+          ? ` at ${state.d[v]}`
+          : event.edge < 0
+            ? ""
+            : `, in the search from ${event.root}`;
       if (event.edge < 0) return words(`A search starts from ${v}: ${v} is reached${place}.`);
       return `The tree edge ${walked(event)} leads to ${v}, not yet reached: the search descends, and ${v} is reached${place}.`;
     }
-    case "passOver": return `The cell of ${v}'s list names ${targetOf(event)}, reached already: ${walked(event)} is ${edgeWords[edgeKinds[event.edgeKind]]}. It is passed over.`;
+    case "passOver":
+      return `The cell of ${v}'s list names ${targetOf(event)}, reached already: ${walked(event)} is ${edgeWords[edgeKinds[event.edgeKind]]}. It is passed over.`;
     case "finish": {
-      if (event.pass === 1) return `${v}'s list is done: ${v} finishes at ${state.f[v]}: pushed, ${ordinal(state.counts[count.stacked])} on the stack.`;
+      if (event.pass === 1)
+        return `${v}'s list is done: ${v} finishes at ${state.f[v]}: pushed, ${ordinal(state.counts[count.stacked])} on the stack.`;
       if (!event.endsSearch) return `${v}'s list is done.`;
-      const members = Array.from(state.joined.keys()).filter((u) => state.joined[u] === event.component);
-      return words(`The search from ${event.root} is over: component ${event.component} is complete, with ${members.join(", ")}.`);
+      const members = Array.from(state.joined.keys()).filter(
+        (u) => state.joined[u] === event.component,
+      );
+      return words(
+        `The search from ${event.root} is over: component ${event.component} is complete, with ${members.join(", ")}.`,
+      );
     }
-    case "secondPass": return "The second pass clears the first pass's marks and pops vertices from the stack, searching the graph as entered from each one not yet reached.";
-    case "popUnreached": return words(`Popped ${v}, not yet reached: its phase-2 line, and a search from ${v}, whose vertices make the next component.`);
-    case "popReached": return `Popped ${v}, reached already by an earlier search of this pass: passed over.`;
-    default: return words("Every vertex has its component.");
+    case "secondPass":
+      return "The second pass clears the first pass's marks and pops vertices from the stack, searching the graph as entered from each one not yet reached.";
+    case "popUnreached":
+      return words(
+        `Popped ${v}, not yet reached: its phase-2 line, and a search from ${v}, whose vertices make the next component.`,
+      );
+    case "popReached":
+      return `Popped ${v}, reached already by an earlier search of this pass: passed over.`;
+    default:
+      return words("Every vertex has its component.");
   }
 }
 
@@ -232,14 +310,35 @@ function explain(state, event, skipped) {
 function questionOf(event, level) {
   if (!event) return null;
   const ask = (text, answer, why) => ({ text, answer, why });
-  if (event.kind === "popUnreached" || (level === "lines" && event.pass === 2 && event.endsSearch)) {
+  if (
+    event.kind === "popUnreached" ||
+    (level === "lines" && event.pass === 2 && event.endsSearch)
+  ) {
     const v = event.kind === "popUnreached" ? event.vertex : event.root;
-    return ask("Which vertex does the second pass start its next search from?", v, `the stack is popped from its top, and ${v} is the first vertex popped that no search of this pass has reached`);
+    return ask(
+      "Which vertex does the second pass start its next search from?",
+      v,
+      `the stack is popped from its top, and ${v} is the first vertex popped that no search of this pass has reached`,
+    );
   }
   const v = event.vertex;
-  if (event.kind === "reach" && event.pass === 1 && event.edge < 0) return ask("Which vertex does the first pass start its next search from?", v, `the first pass starts each search from the lowest vertex not yet reached, ${v}`);
-  if (event.kind === "reach" && event.edge >= 0) return ask("Which vertex does the search reach next?", v, `the innermost open search walks on through its list, and the next cell that names a vertex not yet reached names ${v}`);
+  if (event.kind === "reach" && event.pass === 1 && event.edge < 0)
+    return ask(
+      "Which vertex does the first pass start its next search from?",
+      v,
+      `the first pass starts each search from the lowest vertex not yet reached, ${v}`,
+    );
+  if (event.kind === "reach" && event.edge >= 0)
+    return ask(
+      "Which vertex does the search reach next?",
+      v,
+      `the innermost open search walks on through its list, and the next cell that names a vertex not yet reached names ${v}`,
+    );
   if (event.kind !== "finish") return null;
   const why = `${v} is the next vertex whose list, walked to its end, names no vertex left to reach`;
-  return ask(event.pass === 1 ? "Which vertex is pushed next?" : "Which vertex finishes next?", v, why);
+  return ask(
+    event.pass === 1 ? "Which vertex is pushed next?" : "Which vertex finishes next?",
+    v,
+    why,
+  );
 }

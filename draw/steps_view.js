@@ -29,7 +29,9 @@ for (const box of svg.querySelectorAll("g.cluster")) {
   boxColours[component] = box.querySelector("polygon")?.getAttribute("fill") ?? "none";
   box.querySelector("title")?.remove();
 }
-const edgeGroups = new Map([...svg.querySelectorAll("g.edge")].map((group) => [titleOf(group), group]));
+const edgeGroups = new Map(
+  [...svg.querySelectorAll("g.edge")].map((group) => [titleOf(group), group]),
+);
 const edgeElements = edges.map(([from, to]) => edgeGroups.get(`${from}->${to}`));
 
 // A vertex's label is its id, then a second line that shows d/f; a double outline is two
@@ -40,10 +42,16 @@ const labels = vertexNodes.map((node) => node.querySelectorAll("text")[1] ?? nul
 const outlines = vertexNodes.map((node) => [...node.querySelectorAll("ellipse, polygon, path")]);
 const middleOf = (shape) => {
   const box = shape.getBBox();
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2, radius: Math.max(box.width, box.height) / 2 };
+  return {
+    x: box.x + box.width / 2,
+    y: box.y + box.height / 2,
+    radius: Math.max(box.width, box.height) / 2,
+  };
 };
 // The outline Graphviz fills; a second one, round it, stays unfilled.
-const fills = outlines.map((shapes) => shapes.filter((shape) => shape.getAttribute("fill") !== "none"));
+const fills = outlines.map((shapes) =>
+  shapes.filter((shape) => shape.getAttribute("fill") !== "none"),
+);
 labels.forEach((label, v) => {
   if (!label || !outlines[v].length) return;
   label.setAttribute("x", String(middleOf(outlines[v][0]).x));
@@ -74,7 +82,10 @@ function placeLocator(vertex) {
   locator.setAttribute("cx", String(middle.x));
   locator.setAttribute("cy", String(middle.y));
   const pixelsPerGroupUnit = graphGroup.getScreenCTM()?.a || 1;
-  locator.setAttribute("r", String(Math.max(middle.radius + 6, locatorLeastPixels / pixelsPerGroupUnit)));
+  locator.setAttribute(
+    "r",
+    String(Math.max(middle.radius + 6, locatorLeastPixels / pixelsPerGroupUnit)),
+  );
   locator.style.strokeWidth = String(locatorStrokePixels / pixelsPerGroupUnit);
 }
 
@@ -89,7 +100,11 @@ for (const edge of edgeElements) {
   const behind = path.getPointAtLength(Math.min(10, length));
   const norm = Math.hypot(behind.x - tip.x, behind.y - tip.y) || 1;
   const [ux, uy] = [(behind.x - tip.x) / norm, (behind.y - tip.y) / norm];
-  const points = [[tip.x, tip.y], [tip.x + 10 * ux - 3.5 * uy, tip.y + 10 * uy + 3.5 * ux], [tip.x + 10 * ux + 3.5 * uy, tip.y + 10 * uy - 3.5 * ux]];
+  const points = [
+    [tip.x, tip.y],
+    [tip.x + 10 * ux - 3.5 * uy, tip.y + 10 * uy + 3.5 * ux],
+    [tip.x + 10 * ux + 3.5 * uy, tip.y + 10 * uy - 3.5 * ux],
+  ];
   const tail = document.createElementNS(svgNamespace, "polygon");
   tail.setAttribute("points", points.map((p) => p.join(",")).join(" "));
   tail.setAttribute("class", "tail-arrow");
@@ -110,7 +125,9 @@ const lineItems = run.lines.map((text, i) => {
   return item;
 });
 linesList.append(...lineItems);
-const codeLines = new Map([...document.querySelectorAll("#code li")].map((item) => [item.dataset.line, item]));
+const codeLines = new Map(
+  [...document.querySelectorAll("#code li")].map((item) => [item.dataset.line, item]),
+);
 
 // ---- Which part of the picture is in view: geometry only, kept apart from what moves it ----
 
@@ -119,7 +136,8 @@ const codeLines = new Map([...document.querySelectorAll("#code li")].map((item) 
 // takes them under. Presentation size makes every text of the page larger by its factor.
 const legiblePixels = { id: 13.5, times: 11.5 };
 const largeTextFactor = 1.5;
-const fontSizeOf = (text, otherwise) => (text ? parseFloat(getComputedStyle(text).fontSize) || otherwise : otherwise);
+const fontSizeOf = (text, otherwise) =>
+  text ? parseFloat(getComputedStyle(text).fontSize) || otherwise : otherwise;
 const idFontSize = fontSizeOf(idTexts.find(Boolean), 14);
 const timesFontSize = fontSizeOf(labels.find(Boolean), 12);
 const zoomStep = 1.5;
@@ -148,12 +166,19 @@ function fittedBox() {
   const { width, height } = viewSize();
   const scale = Math.min(width / wholeBox.width, height / wholeBox.height);
   const [w, h] = [width / scale, height / scale];
-  return { x: wholeBox.x - (w - wholeBox.width) / 2, y: wholeBox.y - (h - wholeBox.height) / 2, width: w, height: h };
+  return {
+    x: wholeBox.x - (w - wholeBox.width) / 2,
+    y: wholeBox.y - (h - wholeBox.height) / 2,
+    width: w,
+    height: h,
+  };
 }
 const pixelsPerUnit = () => viewSize().width / shownBox.width;
 const fittedScale = () => viewSize().width / fittedBox().width;
 // The scale at which the ids and d/f are drawn at the legible sizes, or larger for a projector.
-const legibleScale = (isLarge) => (isLarge ? largeTextFactor : 1) * Math.max(legiblePixels.id / idFontSize, legiblePixels.times / timesFontSize);
+const legibleScale = (isLarge) =>
+  (isLarge ? largeTextFactor : 1) *
+  Math.max(legiblePixels.id / idFontSize, legiblePixels.times / timesFontSize);
 const showsWhole = () => pixelsPerUnit() <= fittedScale() * 1.001;
 
 // The box of the view's shape at `scale` pixels a unit, centred on a point of the picture.
@@ -163,7 +188,12 @@ function boxAt(centre, scale) {
   const most = least * deepestZoom;
   const s = Math.min(most, Math.max(least, scale));
   if (s === least) return fittedBox();
-  return { x: centre.x - width / s / 2, y: centre.y - height / s / 2, width: width / s, height: height / s };
+  return {
+    x: centre.x - width / s / 2,
+    y: centre.y - height / s / 2,
+    width: width / s,
+    height: height / s,
+  };
 }
 const centreOfBox = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
 
@@ -195,14 +225,22 @@ function isWellInView(vertex) {
   const node = vertexNodes[vertex].getBoundingClientRect();
   const rect = view.getBoundingClientRect();
   const margin = Math.min(rect.width, rect.height) / 8;
-  return node.left >= rect.left + margin && node.right <= rect.right - margin && node.top >= rect.top + margin && node.bottom <= rect.bottom - margin;
+  return (
+    node.left >= rect.left + margin &&
+    node.right <= rect.right - margin &&
+    node.top >= rect.top + margin &&
+    node.bottom <= rect.bottom - margin
+  );
 }
 // Scales the view by `factor` about a point of the picture, which stays where it is.
 function zoomedBox(factor, about) {
   const scale = pixelsPerUnit() * factor;
   const ratio = pixelsPerUnit() / scale;
   const centre = centreOfBox(shownBox);
-  return boxAt({ x: about.x - (about.x - centre.x) * ratio, y: about.y - (about.y - centre.y) * ratio }, scale);
+  return boxAt(
+    { x: about.x - (about.x - centre.x) * ratio, y: about.y - (about.y - centre.y) * ratio },
+    scale,
+  );
 }
 
 // ---- The overview: the whole picture, small, with the part in view framed ----
@@ -216,22 +254,38 @@ const overviewLargest = { width: 200, height: 140 };
 // tell the components before the second pass finds them, and nothing to repaint at a step.
 function overviewPicture() {
   const transform = graphGroup.getAttribute("transform") ?? "";
-  const paths = edgeElements.map((edge) => edge?.querySelector("path")?.getAttribute("d")).filter(Boolean).map((d) => `<path d="${d}"/>`);
-  const dots = outlines.filter((shapes) => shapes.length).map((shapes) => {
-    const { x, y, radius } = middleOf(shapes[0]);
-    return `<circle cx="${x}" cy="${y}" r="${radius}"/>`;
-  });
-  return `<svg xmlns="${svgNamespace}" viewBox="${wholeBox.x} ${wholeBox.y} ${wholeBox.width} ${wholeBox.height}">` +
+  const paths = edgeElements
+    .map((edge) => edge?.querySelector("path")?.getAttribute("d"))
+    .filter(Boolean)
+    .map((d) => `<path d="${d}"/>`);
+  const dots = outlines
+    .filter((shapes) => shapes.length)
+    .map((shapes) => {
+      const { x, y, radius } = middleOf(shapes[0]);
+      return `<circle cx="${x}" cy="${y}" r="${radius}"/>`;
+    });
+  return (
+    `<svg xmlns="${svgNamespace}" viewBox="${wholeBox.x} ${wholeBox.y} ${wholeBox.width} ${wholeBox.height}">` +
     `<g transform="${transform}"><g fill="none" stroke="#8a8a8a" stroke-width="2">${paths.join("")}</g>` +
-    `<g fill="#d4d4d4" stroke="#555555" stroke-width="2">${dots.join("")}</g></g></svg>`;
+    `<g fill="#d4d4d4" stroke="#555555" stroke-width="2">${dots.join("")}</g></g></svg>`
+  );
 }
-const overviewScale = Math.min(overviewLargest.width / wholeBox.width, overviewLargest.height / wholeBox.height);
-const overviewPixels = { width: wholeBox.width * overviewScale, height: wholeBox.height * overviewScale };
+const overviewScale = Math.min(
+  overviewLargest.width / wholeBox.width,
+  overviewLargest.height / wholeBox.height,
+);
+const overviewPixels = {
+  width: wholeBox.width * overviewScale,
+  height: wholeBox.height * overviewScale,
+};
 overview.style.width = `${overviewPixels.width}px`;
 overview.style.height = `${overviewPixels.height}px`;
 overviewImage.src = URL.createObjectURL(new Blob([overviewPicture()], { type: "image/svg+xml" }));
 // A point of the picture, in the overview's pixels.
-const onOverview = (point) => ({ x: (point.x - wholeBox.x) * overviewScale, y: (point.y - wholeBox.y) * overviewScale });
+const onOverview = (point) => ({
+  x: (point.x - wholeBox.x) * overviewScale,
+  y: (point.y - wholeBox.y) * overviewScale,
+});
 function drawOverview() {
   overview.hidden = showsWhole();
   if (overview.hidden) return;
@@ -239,8 +293,16 @@ function drawOverview() {
   const from = onOverview(shownBox);
   const to = onOverview({ x: shownBox.x + shownBox.width, y: shownBox.y + shownBox.height });
   const [left, top] = [Math.max(0, from.x), Math.max(0, from.y)];
-  const [right, bottom] = [Math.min(overviewPixels.width, to.x), Math.min(overviewPixels.height, to.y)];
-  Object.assign(overviewFrame.style, { left: `${left}px`, top: `${top}px`, width: `${Math.max(0, right - left)}px`, height: `${Math.max(0, bottom - top)}px` });
+  const [right, bottom] = [
+    Math.min(overviewPixels.width, to.x),
+    Math.min(overviewPixels.height, to.y),
+  ];
+  Object.assign(overviewFrame.style, {
+    left: `${left}px`,
+    top: `${top}px`,
+    width: `${Math.max(0, right - left)}px`,
+    height: `${Math.max(0, bottom - top)}px`,
+  });
 }
 function markOnOverview(vertex) {
   const centre = vertex >= 0 && !overview.hidden ? centreOf(vertex) : null;
@@ -252,7 +314,10 @@ function markOnOverview(vertex) {
 // The point of the picture under a click on the overview.
 function overviewPoint(event) {
   const rect = overview.getBoundingClientRect();
-  return { x: wholeBox.x + (event.clientX - rect.left) / overviewScale, y: wholeBox.y + (event.clientY - rect.top) / overviewScale };
+  return {
+    x: wholeBox.x + (event.clientX - rect.left) / overviewScale,
+    y: wholeBox.y + (event.clientY - rect.top) / overviewScale,
+  };
 }
 
 // ---- Drawing a moment: only what differs from what is shown is touched ----
@@ -279,15 +344,20 @@ function vertexLook(state, v, currentV) {
     if (state.d[v] > 0) classes.push("reached");
     if (state.f[v] > 0) classes.push("finished");
   }
-  if (pass >= 2 && state.joined[v] >= 0) classes.push("pass2", state.isComplete(state.joined[v]) ? "joined" : "reached");
+  if (pass >= 2 && state.joined[v] >= 0)
+    classes.push("pass2", state.isComplete(state.joined[v]) ? "joined" : "reached");
   if (state.open[v]) classes.push("open");
   if (v === currentV) classes.push("current");
   // A second-pass search starts at its pop, the step before its root is reached.
   if (roots.has(v) && pass >= 2 && (state.joined[v] >= 0 || v === currentV)) classes.push("root");
   return classes.join(" ");
 }
-const fillOf = (state, v) => (state.pass >= 2 && state.joined[v] >= 0 && state.isComplete(state.joined[v]) ? boxColours[state.joined[v]] : "");
-const timesOf = (state, v) => (state.d[v] > 0 ? `${state.d[v]}/${state.f[v] > 0 ? state.f[v] : ""}` : "");
+const fillOf = (state, v) =>
+  state.pass >= 2 && state.joined[v] >= 0 && state.isComplete(state.joined[v])
+    ? boxColours[state.joined[v]]
+    : "";
+const timesOf = (state, v) =>
+  state.d[v] > 0 ? `${state.d[v]}/${state.f[v] > 0 ? state.f[v] : ""}` : "";
 
 function drawVertices(state, currentV) {
   for (let v = 0; v < n; v += 1) {
@@ -296,7 +366,8 @@ function drawVertices(state, currentV) {
     const look = vertexLook(state, v, currentV);
     if (look !== shownVertices[v]) node.setAttribute("class", `node ${(shownVertices[v] = look)}`);
     const fill = fillOf(state, v);
-    if (fill !== shownFills[v]) for (const shape of fills[v]) shape.style.fill = shownFills[v] = fill;
+    if (fill !== shownFills[v])
+      for (const shape of fills[v]) shape.style.fill = shownFills[v] = fill;
     const times = timesOf(state, v);
     if (labels[v] && times !== shownLabels[v]) labels[v].textContent = shownLabels[v] = times;
   }
@@ -339,8 +410,10 @@ function drawList(name, vertices, topFirst) {
   const list = document.getElementById(name);
   const shown = shownLists[name];
   let common = 0;
-  while (common < shown.length && common < vertices.length && shown[common] === vertices[common]) common += 1;
-  for (let i = shown.length; i > common; i -= 1) (topFirst ? list.firstElementChild : list.lastElementChild).remove();
+  while (common < shown.length && common < vertices.length && shown[common] === vertices[common])
+    common += 1;
+  for (let i = shown.length; i > common; i -= 1)
+    (topFirst ? list.firstElementChild : list.lastElementChild).remove();
   for (let i = common; i < vertices.length; i += 1) {
     const item = document.createElement("li");
     item.textContent = vertices[i];
@@ -364,7 +437,8 @@ function drawPanels(state) {
 function drawTranscript(line) {
   if (line !== shownLine) {
     lineItems[shownLine]?.classList.remove("current");
-    for (let i = Math.min(line, shownLine) + 1; i <= Math.max(line, shownLine); i += 1) lineItems[i].classList.toggle("to-come", i > line);
+    for (let i = Math.min(line, shownLine) + 1; i <= Math.max(line, shownLine); i += 1)
+      lineItems[i].classList.toggle("to-come", i > line);
     lineItems[line]?.classList.add("current");
     shownLine = line;
   }
@@ -379,7 +453,8 @@ function scrollIntoPanel(item, panel) {
   const top = item.offsetTop;
   const bottom = top + item.offsetHeight;
   if (top < panel.scrollTop) panel.scrollTop = top;
-  else if (bottom > panel.scrollTop + panel.clientHeight) panel.scrollTop = bottom - panel.clientHeight;
+  else if (bottom > panel.scrollTop + panel.clientHeight)
+    panel.scrollTop = bottom - panel.clientHeight;
 }
 const codePanel = document.getElementById("code-panel");
 const scrollToLine = (item) => scrollIntoPanel(item, linesList);
@@ -399,7 +474,18 @@ function drawCode(event) {
 // ---- A picture of the step, standalone, for notes and slides ----
 
 // The properties by which the page's style marks a step; each is written into the copy.
-const markedProperties = ["fill", "stroke", "stroke-width", "stroke-dasharray", "stroke-linecap", "visibility", "display", "font-size", "font-family", "font-weight"];
+const markedProperties = [
+  "fill",
+  "stroke",
+  "stroke-width",
+  "stroke-dasharray",
+  "stroke-linecap",
+  "visibility",
+  "display",
+  "font-size",
+  "font-family",
+  "font-weight",
+];
 // The picture as shown now: every element's marks written into its own style, the whole picture
 // in view, the step's words as its title, and nothing that reaches outside it.
 function stepPicture(title) {
@@ -408,11 +494,15 @@ function stepPicture(title) {
   const copies = [copy, ...copy.querySelectorAll("*")];
   originals.forEach((original, i) => {
     const style = getComputedStyle(original);
-    copies[i].setAttribute("style", markedProperties.map((name) => `${name}:${style.getPropertyValue(name)}`).join(";"));
+    copies[i].setAttribute(
+      "style",
+      markedProperties.map((name) => `${name}:${style.getPropertyValue(name)}`).join(";"),
+    );
   });
   for (const link of copy.querySelectorAll("a")) link.replaceWith(...link.childNodes);
   for (const element of copy.querySelectorAll("*")) {
-    for (const attribute of [...element.attributes]) if (/^(on|xlink:href|href)/i.test(attribute.name)) element.removeAttribute(attribute.name);
+    for (const attribute of [...element.attributes])
+      if (/^(on|xlink:href|href)/i.test(attribute.name)) element.removeAttribute(attribute.name);
   }
   copy.setAttribute("xmlns", svgNamespace);
   copy.setAttribute("viewBox", `${wholeBox.x} ${wholeBox.y} ${wholeBox.width} ${wholeBox.height}`);

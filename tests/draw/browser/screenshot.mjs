@@ -16,10 +16,23 @@ try {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 1280, height: 800 });
   await tab.goto(`${pathToFileURL(page)}#step=1&detail=${level}`);
-  await tab.waitForFunction((read) => /^step \d+ of \d+$/.test(eval(read)()), {}, position.toString());
+  await tab.waitForFunction(
+    (read) => /^step \d+ of \d+$/.test(eval(read)()),
+    {},
+    position.toString(),
+  );
   const steps = Number(/of (\d+)/.exec(await tab.evaluate(position))[1]);
-  await tab.evaluate((hash) => { location.hash = hash; }, `#step=${Math.ceil((2 * steps) / 3)}&detail=${level}`);
-  await tab.waitForFunction((step) => document.getElementById("position").textContent.startsWith(`step ${step} `), {}, Math.ceil((2 * steps) / 3));
+  await tab.evaluate(
+    (hash) => {
+      location.hash = hash;
+    },
+    `#step=${Math.ceil((2 * steps) / 3)}&detail=${level}`,
+  );
+  await tab.waitForFunction(
+    (step) => document.getElementById("position").textContent.startsWith(`step ${step} `),
+    {},
+    Math.ceil((2 * steps) / 3),
+  );
   await tab.screenshot({ path: png });
 } finally {
   await browser.close();

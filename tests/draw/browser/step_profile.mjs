@@ -16,7 +16,9 @@ try {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 1280, height: 800 });
   await tab.goto(`${pathToFileURL(page)}${hash}`);
-  await tab.waitForFunction(() => /^step \d+ of \d+$/.test(document.getElementById("position")?.textContent ?? ""));
+  await tab.waitForFunction(() =>
+    /^step \d+ of \d+$/.test(document.getElementById("position")?.textContent ?? ""),
+  );
   const milliseconds = await tab.evaluate(() => {
     const times = [];
     for (let i = 0; i < 20; i += 1) {

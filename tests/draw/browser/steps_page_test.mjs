@@ -50,12 +50,19 @@ const sorted = (values) => [...values].sort((a, b) => a - b);
 
 function readTranscript(transcript) {
   const lines = transcript.split("\n").map((line) => line.replace(/[ \t\r]+$/, ""));
-  const analysis = lines.slice(lines.indexOf("SCC Constructor: Creating reverse graph...")).filter((line) => line !== "");
+  const analysis = lines
+    .slice(lines.indexOf("SCC Constructor: Creating reverse graph..."))
+    .filter((line) => line !== "");
   // The last adjacency printout: the lines "v-> a, b," before the transition.
   const lists = [];
   for (const line of lines.slice(0, lines.indexOf("Ready to perform topological sort") + 1)) {
     const match = /^(\d+)->(.*)$/.exec(line);
-    if (match) lists[Number(match[1])] = match[2].split(",").map((t) => t.trim()).filter(Boolean).map(Number);
+    if (match)
+      lists[Number(match[1])] = match[2]
+        .split(",")
+        .map((t) => t.trim())
+        .filter(Boolean)
+        .map(Number);
   }
   const n = Number(/to (-?\d+) \(inclusive\)/.exec(transcript)[1]) + 1;
   return { analysis, lists: Array.from({ length: n }, (_, v) => lists[v] ?? []) };
@@ -67,11 +74,17 @@ function kosaraju(lists, lastLine) {
   const n = lists.length;
   const edges = [];
   const edgeIndex = new Map();
-  lists.forEach((list, from) => list.forEach((to) => { edgeIndex.set(`${from}->${to}`, edges.length); edges.push([from, to]); }));
+  lists.forEach((list, from) =>
+    list.forEach((to) => {
+      edgeIndex.set(`${from}->${to}`, edges.length);
+      edges.push([from, to]);
+    }),
+  );
   const reversed = lists.map(() => []);
   lists.forEach((list, from) => list.forEach((to) => reversed[to].push(from)));
   const events = [];
-  const record = (kind, vertex = -1, edge = -1, edgeKind = "", line = null) => events.push({ kind, vertex, edge, edgeKind, line });
+  const record = (kind, vertex = -1, edge = -1, edgeKind = "", line = null) =>
+    events.push({ kind, vertex, edge, edgeKind, line });
   let reachedAt = [];
   let finished = [];
   let count = 0;
@@ -82,7 +95,13 @@ function kosaraju(lists, lastLine) {
     for (const t of graph[v]) {
       const cell = isFirstPass ? edgeIndex.get(`${t}->${v}`) : edgeIndex.get(`${v}->${t}`);
       if (reachedAt[t] === undefined) search(graph, t, cell, isFirstPass);
-      else record("passOver", v, cell, !finished[t] ? "back" : reachedAt[t] > reachedAt[v] ? "forward" : "cross");
+      else
+        record(
+          "passOver",
+          v,
+          cell,
+          !finished[t] ? "back" : reachedAt[t] > reachedAt[v] ? "forward" : "cross",
+        );
     }
     finished[v] = true;
     record("finish", v, -1, "", isFirstPass ? `dfsSCC() pushing ${v} onto stack` : null);
@@ -94,7 +113,13 @@ function kosaraju(lists, lastLine) {
     if (reachedAt[v] !== undefined) record("startReached", v);
     else search(reversed, v, -1, true);
   }
-  record("secondPass", -1, -1, "", "SCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE graph...:");
+  record(
+    "secondPass",
+    -1,
+    -1,
+    "",
+    "SCC Constructor Running DFS on ORIGINAL graph, in reverse-post order from REVERSE graph...:",
+  );
   reachedAt = [];
   finished = [];
   count = 0;
@@ -103,7 +128,13 @@ function kosaraju(lists, lastLine) {
       record("popReached", v);
       continue;
     }
-    record("popUnreached", v, -1, "", `constructor phase 2:  getting reading to call dfs on vid = ${v}`);
+    record(
+      "popUnreached",
+      v,
+      -1,
+      "",
+      `constructor phase 2:  getting reading to call dfs on vid = ${v}`,
+    );
     search(lists, v, -1, false);
   }
   record("report", -1, -1, "", lastLine);
@@ -114,13 +145,34 @@ function kosaraju(lists, lastLine) {
 // from one clock of the first pass, ticking at every reach and every finish.
 function momentsOf({ events, edges }, n, analysis) {
   const moments = [];
-  const s = { pass: 0, d: [], f: [], joined: [], path: [], stack: [], kinds: new Map(), components: 0, lit: 0, roots: [], clock: 0, root: -1, line: null, lineIndex: -1 };
+  const s = {
+    pass: 0,
+    d: [],
+    f: [],
+    joined: [],
+    path: [],
+    stack: [],
+    kinds: new Map(),
+    components: 0,
+    lit: 0,
+    roots: [],
+    clock: 0,
+    root: -1,
+    line: null,
+    lineIndex: -1,
+  };
   for (const event of events) {
     const v = event.vertex;
     let endsSearch = false;
     if (event.kind === "firstPass") s.pass = 1;
-    if (event.kind === "secondPass") { s.pass = 2; s.kinds = new Map(); }
-    if (event.kind === "report") { s.pass = 3; s.lit = s.components; }
+    if (event.kind === "secondPass") {
+      s.pass = 2;
+      s.kinds = new Map();
+    }
+    if (event.kind === "report") {
+      s.pass = 3;
+      s.lit = s.components;
+    }
     if (event.kind === "reach") {
       if (event.edge < 0) s.root = v;
       if (s.pass === 1) s.d[v] = ++s.clock;
@@ -131,11 +183,19 @@ function momentsOf({ events, edges }, n, analysis) {
     if (event.kind === "passOver") s.kinds.set(event.edge, event.edgeKind);
     if (event.kind === "finish") {
       s.path.pop();
-      if (s.pass === 1) { s.f[v] = ++s.clock; s.stack.push(v); }
-      else if (v === s.root) { endsSearch = true; s.lit += 1; }
+      if (s.pass === 1) {
+        s.f[v] = ++s.clock;
+        s.stack.push(v);
+      } else if (v === s.root) {
+        endsSearch = true;
+        s.lit += 1;
+      }
     }
     if (event.kind === "popReached" || event.kind === "popUnreached") s.stack.pop();
-    if (event.kind === "popUnreached") { s.components += 1; s.roots.push(v); }
+    if (event.kind === "popUnreached") {
+      s.components += 1;
+      s.roots.push(v);
+    }
     if (event.line) {
       s.line = event.line;
       s.lineIndex = event.kind === "report" ? analysis.length - 1 : s.lineIndex + 1;
@@ -151,8 +211,10 @@ function momentsOf({ events, edges }, n, analysis) {
       labels: Array.from({ length: n }, (_, u) => (s.d[u] ? `${s.d[u]}/${s.f[u] ?? ""}` : "")),
       kinds: edges.map((_, e) => s.kinds.get(e) ?? ""),
       onPath: edges.map((_, e) => s.kinds.get(e) === "tree" && s.path.includes(child(e))),
-      joined: Array.from({ length: n }, (_, u) => (s.pass >= 2 ? s.joined[u] ?? -1 : -1)),
-      reached: Array.from({ length: n }, (_, u) => (s.pass === 1 ? (s.f[u] ? "finished" : s.d[u] ? "open" : "") : "")),
+      joined: Array.from({ length: n }, (_, u) => (s.pass >= 2 ? (s.joined[u] ?? -1) : -1)),
+      reached: Array.from({ length: n }, (_, u) =>
+        s.pass === 1 ? (s.f[u] ? "finished" : s.d[u] ? "open" : "") : "",
+      ),
       roots: s.pass >= 2 ? sorted(s.roots) : [],
       lit: s.lit,
       line: s.line,
@@ -168,11 +230,14 @@ function momentsOf({ events, edges }, n, analysis) {
 const levelsOf = (moments) => {
   const at = { lines: [-1], vertices: [-1], edges: [-1] };
   moments.forEach(({ event }, i) => {
-    const isLine = ["reversal", "firstPass", "secondPass", "report"].includes(event.kind) || (event.kind === "finish" && (event.line || event.endsSearch));
+    const isLine =
+      ["reversal", "firstPass", "secondPass", "report"].includes(event.kind) ||
+      (event.kind === "finish" && (event.line || event.endsSearch));
     const isVertex = isLine || ["reach", "finish", "popUnreached"].includes(event.kind);
     if (isLine) at.lines.push(i);
     if (isVertex) at.vertices.push(i);
-    if (isVertex || ["passOver", "popReached", "startReached"].includes(event.kind)) at.edges.push(i);
+    if (isVertex || ["passOver", "popReached", "startReached"].includes(event.kind))
+      at.edges.push(i);
   });
   return at;
 };
@@ -180,13 +245,43 @@ const levelsOf = (moments) => {
 // a turn of. A search's root is reached from the start loop in the first pass, from its pop in
 // the second; a tree edge's target is reached through a cell.
 const codeTable = {
-  reversal: ["reversal", null], firstPass: ["firstPass", null], startReached: ["firstLoop", null],
-  firstRoot: ["reach", "firstLoop"], secondRoot: ["reach", null], descend: ["descend", "look"],
-  passOver: ["passOver", "look"], finish: ["finish", null], secondPass: ["secondPass", null],
-  popReached: ["popReached", "secondLoop"], popUnreached: ["popUnreached", "secondLoop"], report: [null, null],
+  reversal: ["reversal", null],
+  firstPass: ["firstPass", null],
+  startReached: ["firstLoop", null],
+  firstRoot: ["reach", "firstLoop"],
+  secondRoot: ["reach", null],
+  descend: ["descend", "look"],
+  passOver: ["passOver", "look"],
+  finish: ["finish", null],
+  secondPass: ["secondPass", null],
+  popReached: ["popReached", "secondLoop"],
+  popUnreached: ["popUnreached", "secondLoop"],
+  report: [null, null],
 };
-const codeLinesOf = (event) => codeTable[event.kind !== "reach" ? event.kind : event.edge >= 0 ? "descend" : event.pass === 1 ? "firstRoot" : "secondRoot"];
-const everyCodeLine = ["reversal", "firstPass", "firstLoop", "secondPass", "secondLoop", "popReached", "popUnreached", "reach", "look", "passOver", "descend", "finish"];
+const codeLinesOf = (event) =>
+  codeTable[
+    event.kind !== "reach"
+      ? event.kind
+      : event.edge >= 0
+        ? "descend"
+        : event.pass === 1
+          ? "firstRoot"
+          : "secondRoot"
+  ];
+const everyCodeLine = [
+  "reversal",
+  "firstPass",
+  "firstLoop",
+  "secondPass",
+  "secondLoop",
+  "popReached",
+  "popUnreached",
+  "reach",
+  "look",
+  "passOver",
+  "descend",
+  "finish",
+];
 
 // ---- The page as the browser shows it ----
 
@@ -197,57 +292,122 @@ function readPage() {
   // A vertex's outlines: circles, or boxes where the user asked for them.
   const outline = "ellipse, polygon";
   const vertices = [];
-  for (const g of svg.querySelectorAll("g.node")) if (/^\d+$/.test(title(g))) vertices[Number(title(g))] = g;
-  const shown = (element) => { const style = getComputedStyle(element); return style.visibility !== "hidden" && style.display !== "none"; };
+  for (const g of svg.querySelectorAll("g.node"))
+    if (/^\d+$/.test(title(g))) vertices[Number(title(g))] = g;
+  const shown = (element) => {
+    const style = getComputedStyle(element);
+    return style.visibility !== "hidden" && style.display !== "none";
+  };
   const numbers = (text) => (text.match(/[\d.]+/g) ?? []).map(Number);
   // A panel's vertices as they stand on the screen, the highest first.
-  const fromTop = (selector) => [...document.querySelectorAll(selector)].map((li) => [li.getBoundingClientRect().top, Number(li.textContent)]).sort((a, b) => a[0] - b[0]).map(([, v]) => v);
+  const fromTop = (selector) =>
+    [...document.querySelectorAll(selector)]
+      .map((li) => [li.getBoundingClientRect().top, Number(li.textContent)])
+      .sort((a, b) => a[0] - b[0])
+      .map(([, v]) => v);
   const edgeLooks = {};
   for (const g of svg.querySelectorAll("g.edge")) {
     const style = getComputedStyle(g.querySelector("path"));
-    edgeLooks[title(g)] = { dashes: numbers(style.strokeDasharray === "none" ? "" : style.strokeDasharray).join(" "), width: parseFloat(style.strokeWidth), stroke: style.stroke };
+    edgeLooks[title(g)] = {
+      dashes: numbers(style.strokeDasharray === "none" ? "" : style.strokeDasharray).join(" "),
+      width: parseFloat(style.strokeWidth),
+      stroke: style.stroke,
+    };
   }
   const view = document.getElementById("view").getBoundingClientRect();
-  const inside = (box, rect, slack = 1) => box.left >= rect.left - slack && box.right <= rect.right + slack && box.top >= rect.top - slack && box.bottom <= rect.bottom + slack;
+  const inside = (box, rect, slack = 1) =>
+    box.left >= rect.left - slack &&
+    box.right <= rect.right + slack &&
+    box.top >= rect.top - slack &&
+    box.bottom <= rect.bottom + slack;
   // The page names no box: each is known by the vertices inside it.
-  const middle = (element) => { const r = element.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; };
+  const middle = (element) => {
+    const r = element.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2];
+  };
   const boxes = [...svg.querySelectorAll("g.cluster")].map((g) => {
     const polygon = g.querySelector("polygon");
     const rect = polygon.getBoundingClientRect();
-    const members = vertices.map((v, id) => { const [x, y] = middle(v); return x > rect.left && x < rect.right && y > rect.top && y < rect.bottom ? id : -1; }).filter((id) => id >= 0);
-    return { members, lit: getComputedStyle(polygon).fill !== "none", colour: polygon.getAttribute("fill") };
+    const members = vertices
+      .map((v, id) => {
+        const [x, y] = middle(v);
+        return x > rect.left && x < rect.right && y > rect.top && y < rect.bottom ? id : -1;
+      })
+      .filter((id) => id >= 0);
+    return {
+      members,
+      lit: getComputedStyle(polygon).fill !== "none",
+      colour: polygon.getAttribute("fill"),
+    };
   });
   // A vertex's id and its d/f as drawn on screen: the font's size times the picture's scale.
-  const onScreen = (text) => (text ? parseFloat(getComputedStyle(text).fontSize) * text.getScreenCTM().a : 0);
-  const texts = [...svg.querySelectorAll("text")].filter((t) => shown(t) && !t.closest("#key")).map((t) => t.textContent);
+  const onScreen = (text) =>
+    text ? parseFloat(getComputedStyle(text).fontSize) * text.getScreenCTM().a : 0;
+  const texts = [...svg.querySelectorAll("text")]
+    .filter((t) => shown(t) && !t.closest("#key"))
+    .map((t) => t.textContent);
   const litLine = document.querySelector("#lines li.current");
-  const current = vertices.findIndex((g) => g && getComputedStyle(g.querySelector(outline)).stroke === "rgb(214, 0, 111)");
+  const current = vertices.findIndex(
+    (g) => g && getComputedStyle(g.querySelector(outline)).stroke === "rgb(214, 0, 111)",
+  );
   const currentBox = current >= 0 ? vertices[current].getBoundingClientRect() : null;
   return {
     current,
-    currentInView: !currentBox || (currentBox.left >= view.left - 1 && currentBox.right <= view.right + 1 && currentBox.top >= view.top - 1 && currentBox.bottom <= view.bottom + 1),
-    currentTextHeight: current >= 0 ? vertices[current].querySelector("text").getBoundingClientRect().height : 0,
+    currentInView:
+      !currentBox ||
+      (currentBox.left >= view.left - 1 &&
+        currentBox.right <= view.right + 1 &&
+        currentBox.top >= view.top - 1 &&
+        currentBox.bottom <= view.bottom + 1),
+    currentTextHeight:
+      current >= 0 ? vertices[current].querySelector("text").getBoundingClientRect().height : 0,
     textSizes: vertices.map((g) => [...g.querySelectorAll("text")].slice(0, 2).map(onScreen)),
     allInView: vertices.every((g) => inside(g.getBoundingClientRect(), view)),
     // The page's words as shown: the picture's texts each by their own look, since Firefox's
     // innerText takes the picture's hidden texts too.
-    words: [...["header", "aside", "#key"].map((selector) => document.querySelector(selector).innerText), ...texts].join("\n"),
-    namingTitles: [...svg.querySelectorAll("title")].map((t) => t.textContent).filter((t) => /cluster|label/.test(t)),
-    labels: vertices.map((g) => { const text = g.querySelectorAll("text")[1]; return text && shown(text) ? text.textContent : ""; }),
+    words: [
+      ...["header", "aside", "#key"].map((selector) => document.querySelector(selector).innerText),
+      ...texts,
+    ].join("\n"),
+    namingTitles: [...svg.querySelectorAll("title")]
+      .map((t) => t.textContent)
+      .filter((t) => /cluster|label/.test(t)),
+    labels: vertices.map((g) => {
+      const text = g.querySelectorAll("text")[1];
+      return text && shown(text) ? text.textContent : "";
+    }),
     fills: vertices.map((g) => getComputedStyle(g.querySelector(outline)).fill),
     // A double outline: two rings shown, the outer one unfilled, so that the inner one shows.
-    roots: vertices.map((g, v) => { const e = [...g.querySelectorAll(outline)]; return e.length > 1 && e.every(shown) && getComputedStyle(e[1]).fill === "none" ? v : -1; }).filter((v) => v >= 0),
+    roots: vertices
+      .map((g, v) => {
+        const e = [...g.querySelectorAll(outline)];
+        return e.length > 1 && e.every(shown) && getComputedStyle(e[1]).fill === "none" ? v : -1;
+      })
+      .filter((v) => v >= 0),
     edges: edgeLooks,
     boxes,
     stack: fromTop("#stack li"),
     path: fromTop("#path li"),
     // The transcript's lines shown, without their numbers, and the lit one, wholly in its panel.
-    written: [...document.querySelectorAll("#lines li")].filter(shown).map((li) => li.lastChild.textContent),
+    written: [...document.querySelectorAll("#lines li")]
+      .filter(shown)
+      .map((li) => li.lastChild.textContent),
     line: litLine?.lastChild.textContent ?? null,
-    lineInView: !litLine || inside(litLine.getBoundingClientRect(), document.getElementById("lines").getBoundingClientRect()),
+    lineInView:
+      !litLine ||
+      inside(
+        litLine.getBoundingClientRect(),
+        document.getElementById("lines").getBoundingClientRect(),
+      ),
     // The pseudo-code's lit lines, by their look: the step's own is marked, its loop outlined.
-    code: [...document.querySelectorAll("#code li")].find((li) => getComputedStyle(li).backgroundColor === "rgb(255, 226, 138)")?.dataset.line ?? null,
-    loop: [...document.querySelectorAll("#code li")].find((li) => getComputedStyle(li).outlineStyle === "dashed")?.dataset.line ?? null,
+    code:
+      [...document.querySelectorAll("#code li")].find(
+        (li) => getComputedStyle(li).backgroundColor === "rgb(255, 226, 138)",
+      )?.dataset.line ?? null,
+    loop:
+      [...document.querySelectorAll("#code li")].find(
+        (li) => getComputedStyle(li).outlineStyle === "dashed",
+      )?.dataset.line ?? null,
     following: document.getElementById("follow").getAttribute("aria-pressed") === "true",
     overviewShown: shown(document.getElementById("overview")),
     score: document.getElementById("score").textContent,
@@ -257,8 +417,12 @@ function readPage() {
     explanation: document.getElementById("explanation").textContent,
     hash: location.hash,
     pressed: document.querySelector("button.detail[aria-pressed=true]")?.dataset.detail,
-    pageScrolls: document.scrollingElement.scrollHeight > innerHeight + 1 || document.scrollingElement.scrollWidth > innerWidth + 1,
-    panelHeights: ["stack", "path"].map((id) => document.getElementById(id).getBoundingClientRect().height),
+    pageScrolls:
+      document.scrollingElement.scrollHeight > innerHeight + 1 ||
+      document.scrollingElement.scrollWidth > innerWidth + 1,
+    panelHeights: ["stack", "path"].map(
+      (id) => document.getElementById(id).getBoundingClientRect().height,
+    ),
     background: getComputedStyle(document.body).backgroundColor,
     focused: document.activeElement?.id ?? "",
     focusOutline: getComputedStyle(document.activeElement).outlineStyle,
@@ -270,23 +434,41 @@ function readPage() {
 function kindShown(look, level) {
   if (look.dashes === "" && look.width >= 4) return "on-path";
   if (look.dashes === "" && look.width >= 2.4) return "tree";
-  if (level === "edges") return { "8 4": "back", "1 5": "forward", "9 3 2 3": "cross" }[look.dashes] ?? "";
+  if (level === "edges")
+    return { "8 4": "back", "1 5": "forward", "9 3 2 3": "cross" }[look.dashes] ?? "";
   return "";
 }
 
 const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(", ")})`;
-const fillOf = { "": "rgb(255, 255, 255)", open: "rgb(255, 224, 138)", finished: "rgb(212, 212, 212)" };
-const ordinal = (k) => `${k}${k % 100 >= 11 && k % 100 <= 13 ? "th" : ["th", "st", "nd", "rd"][k % 10] ?? "th"}`;
+const fillOf = {
+  "": "rgb(255, 255, 255)",
+  open: "rgb(255, 224, 138)",
+  finished: "rgb(212, 212, 212)",
+};
+const ordinal = (k) =>
+  `${k}${k % 100 >= 11 && k % 100 <= 13 ? "th" : (["th", "st", "nd", "rd"][k % 10] ?? "th")}`;
 
 async function open(page, url) {
   await page.goto("about:blank");
   await page.goto(url);
-  await page.waitForFunction(() => /^step \d+ of \d+$/.test(document.getElementById("position")?.textContent ?? ""));
+  await page.waitForFunction(() =>
+    /^step \d+ of \d+$/.test(document.getElementById("position")?.textContent ?? ""),
+  );
   return page.evaluate(readPage);
 }
 async function goTo(page, hash) {
-  await page.evaluate((h) => { location.hash = h; }, hash);
-  await page.waitForFunction((h) => location.hash === h && document.getElementById("position").textContent.startsWith(`step ${/step=(\d+)/.exec(h)[1]} `), {}, hash);
+  await page.evaluate((h) => {
+    location.hash = h;
+  }, hash);
+  await page.waitForFunction(
+    (h) =>
+      location.hash === h &&
+      document
+        .getElementById("position")
+        .textContent.startsWith(`step ${/step=(\d+)/.exec(h)[1]} `),
+    {},
+    hash,
+  );
   return page.evaluate(readPage);
 }
 async function press(page, key) {
@@ -296,12 +478,17 @@ async function press(page, key) {
 
 // A run's page, drawn with scc-draw's `options` besides --steps.
 function runOf(name, input, options = []) {
-  const transcript = input === null ? readFileSync(join(cases, `${name}.out`), "utf8") : spawnSync(scc, { input, encoding: "utf8", maxBuffer: 1 << 28 }).stdout;
+  const transcript =
+    input === null
+      ? readFileSync(join(cases, `${name}.out`), "utf8")
+      : spawnSync(scc, { input, encoding: "utf8", maxBuffer: 1 << 28 }).stdout;
   const transcriptPath = join(work, `${name}.txt`);
   writeFileSync(transcriptPath, transcript);
   const page = join(work, `${name}.html`);
   const started = Date.now();
-  const drawn = spawnSync(draw, ["--steps", ...options, "-o", page, transcriptPath], { encoding: "utf8" });
+  const drawn = spawnSync(draw, ["--steps", ...options, "-o", page, transcriptPath], {
+    encoding: "utf8",
+  });
   const seconds = (Date.now() - started) / 1000;
   check(drawn.status === 0, `${name}: scc-draw --steps: ${drawn.stderr}`);
   return { ...modelOf(name, transcript), url: `file://${page}`, path: page, seconds };
@@ -311,11 +498,19 @@ function runOf(name, input, options = []) {
 function modelOf(name, transcript) {
   const { analysis, lists } = readTranscript(transcript);
   const search = kosaraju(lists, analysis.at(-1));
-  return { name, analysis, lists, search, moments: momentsOf(search, lists.length, analysis), codeLinesLit: new Set() };
+  return {
+    name,
+    analysis,
+    lists,
+    search,
+    moments: momentsOf(search, lists.length, analysis),
+    codeLinesLit: new Set(),
+  };
 }
 
 // The pairs of a run of twelve vertices in five components, whose passes meet every kind of edge.
-const twelveVertexPairs = "0 1\n1 2\n2 0\n2 3\n3 4\n4 3\n4 5\n5 6\n6 7\n7 5\n1 8\n8 9\n9 8\n9 6\n10 0\n10 11\n11 10\n11 9\n0 2\n5 7\n10 9\n";
+const twelveVertexPairs =
+  "0 1\n1 2\n2 0\n2 3\n3 4\n4 3\n4 5\n5 6\n6 7\n7 5\n1 8\n8 9\n9 8\n9 6\n10 0\n10 11\n11 10\n11 9\n0 2\n5 7\n10 9\n";
 
 // A random run whose pairs come from a generator of its own (mulberry32), the same every time.
 function randomInput(seed, n, pairs) {
@@ -336,12 +531,23 @@ function randomInput(seed, n, pairs) {
 async function checkEvents(page, run) {
   const data = await page.evaluate(() => JSON.parse(document.getElementById("run").textContent));
   const expected = run.search.events;
-  check(data.events.length === expected.length, `${run.name}: ${data.events.length} events, expected ${expected.length}`);
+  check(
+    data.events.length === expected.length,
+    `${run.name}: ${data.events.length} events, expected ${expected.length}`,
+  );
   check(same(data.edges, run.search.edges), `${run.name}: the page's edges`);
   expected.forEach((event, i) => {
     const [kind, vertex, edge, edgeKind, line] = data.events[i] ?? [];
-    check(same([kind, vertex, edge, edgeKind], [event.kind, event.vertex, event.edge, event.edgeKind]), `${run.name}: event ${i} is ${JSON.stringify(data.events[i])}, expected ${JSON.stringify(event)}`);
-    check(event.line ? data.lines[line] === event.line && run.analysis[line] === event.line : line === -1, `${run.name}: event ${i} points at line ${line}`);
+    check(
+      same([kind, vertex, edge, edgeKind], [event.kind, event.vertex, event.edge, event.edgeKind]),
+      `${run.name}: event ${i} is ${JSON.stringify(data.events[i])}, expected ${JSON.stringify(event)}`,
+    );
+    check(
+      event.line
+        ? data.lines[line] === event.line && run.analysis[line] === event.line
+        : line === -1,
+      `${run.name}: event ${i} points at line ${line}`,
+    );
   });
 }
 
@@ -349,68 +555,143 @@ async function checkEvents(page, run) {
 // components to come, or shows a transcript line not yet written.
 function checkNothingGivenAway(shown, expected, at) {
   const named = [...shown.words.matchAll(/component (\d+)/g)].map((m) => Number(m[1]));
-  check(named.every((c) => c < expected.lit), `${at}: the page names component ${named.find((c) => c >= expected.lit)} before its search ends`);
+  check(
+    named.every((c) => c < expected.lit),
+    `${at}: the page names component ${named.find((c) => c >= expected.lit)} before its search ends`,
+  );
   const counts = [...shown.words.matchAll(/(\d+) components?\b/g)].map((m) => Number(m[1]));
-  check(counts.every((k) => k === expected.lit), `${at}: the page counts ${counts} components, with ${expected.lit} complete`);
-  check(!/of \d+ components/.test(shown.words), `${at}: the page says how many components there will be`);
-  check(same(shown.written, expected.written), `${at}: transcript shows ${shown.written.length} lines, expected the ${expected.written.length} written`);
+  check(
+    counts.every((k) => k === expected.lit),
+    `${at}: the page counts ${counts} components, with ${expected.lit} complete`,
+  );
+  check(
+    !/of \d+ components/.test(shown.words),
+    `${at}: the page says how many components there will be`,
+  );
+  check(
+    same(shown.written, expected.written),
+    `${at}: transcript shows ${shown.written.length} lines, expected the ${expected.written.length} written`,
+  );
   check(shown.namingTitles.length === 0, `${at}: a title names a box: ${shown.namingTitles[0]}`);
 }
 
 function checkStep(shown, run, level, step) {
   const steps = levelsOf(run.moments)[level];
   const at = `${run.name}, ${level} step ${step + 1}`;
-  check(shown.position === `step ${step + 1} of ${steps.length}`, `${at}: position "${shown.position}"`);
+  check(
+    shown.position === `step ${step + 1} of ${steps.length}`,
+    `${at}: position "${shown.position}"`,
+  );
   check(shown.scrubber === step + 1, `${at}: the scrubber stands at ${shown.scrubber}`);
   check(shown.hash === `#step=${step + 1}&detail=${level}`, `${at}: address ${shown.hash}`);
   check(shown.pressed === level, `${at}: the level shown pressed is ${shown.pressed}`);
   const moment = steps[step];
   if (moment < 0) {
-    check(shown.current === -1 && shown.path.length === 0 && shown.stack.length === 0 && shown.labels.every((l) => l === "") && shown.boxes.every((b) => !b.lit), `${at}: the graph as entered shows no search`);
+    check(
+      shown.current === -1 &&
+        shown.path.length === 0 &&
+        shown.stack.length === 0 &&
+        shown.labels.every((l) => l === "") &&
+        shown.boxes.every((b) => !b.lit),
+      `${at}: the graph as entered shows no search`,
+    );
     checkNothingGivenAway(shown, { lit: 0, written: [] }, at);
     return;
   }
   const expected = run.moments[moment];
   const componentOf = run.moments.at(-1).joined;
   const n = run.lists.length;
-  check(shown.current === expected.current, `${at}: current vertex ${shown.current}, expected ${expected.current}`);
+  check(
+    shown.current === expected.current,
+    `${at}: current vertex ${shown.current}, expected ${expected.current}`,
+  );
   check(shown.currentInView, `${at}: the current vertex is out of view`);
-  for (const part of ["path", "stack", "labels", "roots", "line"]) check(same(shown[part], expected[part]), `${at}: ${part} ${JSON.stringify(shown[part])}, expected ${JSON.stringify(expected[part])}`);
+  for (const part of ["path", "stack", "labels", "roots", "line"])
+    check(
+      same(shown[part], expected[part]),
+      `${at}: ${part} ${JSON.stringify(shown[part])}, expected ${JSON.stringify(expected[part])}`,
+    );
   check(shown.lineInView, `${at}: the lit transcript line is not wholly in its panel`);
   const [code, loop] = codeLinesOf(expected.event);
-  check(shown.code === code && shown.loop === loop, `${at}: pseudo-code lines ${shown.code} in ${shown.loop}, expected ${code} in ${loop}`);
+  check(
+    shown.code === code && shown.loop === loop,
+    `${at}: pseudo-code lines ${shown.code} in ${shown.loop}, expected ${code} in ${loop}`,
+  );
   run.codeLinesLit.add(shown.code).add(shown.loop);
   checkNothingGivenAway(shown, expected, at);
   for (const box of shown.boxes) {
     const c = componentOf[box.members[0]];
-    check(box.members.every((v) => componentOf[v] === c) && box.lit === c < expected.lit, `${at}: box of ${box.members} lit ${box.lit}, with ${expected.lit} components complete`);
+    check(
+      box.members.every((v) => componentOf[v] === c) && box.lit === c < expected.lit,
+      `${at}: box of ${box.members} lit ${box.lit}, with ${expected.lit} components complete`,
+    );
   }
   const boxColour = (v) => rgb(shown.boxes.find((box) => box.members.includes(v)).colour);
   for (let v = 0; v < n; v += 1) {
     const joined = expected.joined[v];
-    const fill = expected.pass < 2 ? fillOf[expected.reached[v]] : joined < 0 ? fillOf[""] : joined < expected.lit ? boxColour(v) : fillOf.open;
+    const fill =
+      expected.pass < 2
+        ? fillOf[expected.reached[v]]
+        : joined < 0
+          ? fillOf[""]
+          : joined < expected.lit
+            ? boxColour(v)
+            : fillOf.open;
     check(shown.fills[v] === fill, `${at}: vertex ${v} filled ${shown.fills[v]}, expected ${fill}`);
   }
   run.search.edges.forEach(([from, to], e) => {
     const look = shown.edges[`${from}->${to}`];
-    const kind = expected.onPath[e] ? "on-path" : level === "edges" || expected.kinds[e] === "tree" ? expected.kinds[e] : "";
-    check(kindShown(look, level) === kind, `${at}: edge ${from}->${to} shown ${kindShown(look, level)} (${JSON.stringify(look)}), expected ${kind}`);
-    check((look.stroke === "rgb(214, 0, 111)") === (e === expected.currentEdge), `${at}: edge ${from}->${to} marked current: ${look.stroke}`);
+    const kind = expected.onPath[e]
+      ? "on-path"
+      : level === "edges" || expected.kinds[e] === "tree"
+        ? expected.kinds[e]
+        : "";
+    check(
+      kindShown(look, level) === kind,
+      `${at}: edge ${from}->${to} shown ${kindShown(look, level)} (${JSON.stringify(look)}), expected ${kind}`,
+    );
+    check(
+      (look.stroke === "rgb(214, 0, 111)") === (e === expected.currentEdge),
+      `${at}: edge ${from}->${to} marked current: ${look.stroke}`,
+    );
   });
-  const pass = { 0: "Before the first pass", 1: "First pass", 2: "Second pass", 3: "The report" }[expected.pass];
+  const pass = { 0: "Before the first pass", 1: "First pass", 2: "Second pass", 3: "The report" }[
+    expected.pass
+  ];
   check(shown.context.startsWith(pass), `${at}: context "${shown.context}"`);
-  if (["reach", "passOver", "finish"].includes(expected.event.kind)) check(shown.context.includes(`search from ${run.moments.slice(0, moment + 1).findLast((m) => m.event.kind === "reach" && m.event.edge < 0).current}`), `${at}: context "${shown.context}" names the search's root`);
-  if (expected.pass >= 2) check(shown.context.includes(`${expected.lit} component${expected.lit === 1 ? "" : "s"} complete`), `${at}: context "${shown.context}" counts ${expected.lit} components complete`);
+  if (["reach", "passOver", "finish"].includes(expected.event.kind))
+    check(
+      shown.context.includes(
+        `search from ${run.moments.slice(0, moment + 1).findLast((m) => m.event.kind === "reach" && m.event.edge < 0).current}`,
+      ),
+      `${at}: context "${shown.context}" names the search's root`,
+    );
+  if (expected.pass >= 2)
+    check(
+      shown.context.includes(`${expected.lit} component${expected.lit === 1 ? "" : "s"} complete`),
+      `${at}: context "${shown.context}" counts ${expected.lit} components complete`,
+    );
   if (expected.event.kind === "passOver") {
-    check(shown.explanation.includes(`a ${expected.event.edgeKind} edge`), `${at}: explanation "${shown.explanation}" names the ${expected.event.edgeKind} edge`);
+    check(
+      shown.explanation.includes(`a ${expected.event.edgeKind} edge`),
+      `${at}: explanation "${shown.explanation}" names the ${expected.event.edgeKind} edge`,
+    );
     // The first pass walks the reversed graph: its cell for the edge from -> to is in to's list, and names from.
     const [from, to] = run.search.edges[expected.event.edge];
     const named = expected.pass === 1 ? from : to;
-    check(shown.explanation.includes(`The cell of ${expected.event.vertex}'s list names ${named},`), `${at}: explanation "${shown.explanation}" names ${named} as the cell's vertex`);
+    check(
+      shown.explanation.includes(`The cell of ${expected.event.vertex}'s list names ${named},`),
+      `${at}: explanation "${shown.explanation}" names ${named} as the cell's vertex`,
+    );
   }
   if (expected.event.kind === "finish" && expected.pass === 1) {
     const v = expected.current;
-    check(shown.explanation.includes(`finishes at ${expected.labels[v].split("/")[1]}: pushed, ${ordinal(expected.stack.length)} on the stack`), `${at}: explanation "${shown.explanation}" gives the finish time and the stack place`);
+    check(
+      shown.explanation.includes(
+        `finishes at ${expected.labels[v].split("/")[1]}: pushed, ${ordinal(expected.stack.length)} on the stack`,
+      ),
+      `${at}: explanation "${shown.explanation}" gives the finish time and the stack place`,
+    );
   }
 }
 
@@ -418,8 +699,24 @@ function checkStep(shown, run, level, step) {
 async function checkSteps(page, run, every) {
   await checkEvents(page, run);
   for (const [level, steps] of Object.entries(levelsOf(run.moments))) {
-    const chosen = every ? [...steps.keys()] : [...new Set([0, 1, 2, 3, steps.length >> 2, steps.length >> 1, (3 * steps.length) >> 2, steps.length - 3, steps.length - 2, steps.length - 1])].filter((k) => k >= 0 && k < steps.length);
-    for (const step of chosen) checkStep(await goTo(page, `#step=${step + 1}&detail=${level}`), run, level, step);
+    const chosen = every
+      ? [...steps.keys()]
+      : [
+          ...new Set([
+            0,
+            1,
+            2,
+            3,
+            steps.length >> 2,
+            steps.length >> 1,
+            (3 * steps.length) >> 2,
+            steps.length - 3,
+            steps.length - 2,
+            steps.length - 1,
+          ]),
+        ].filter((k) => k >= 0 && k < steps.length);
+    for (const step of chosen)
+      checkStep(await goTo(page, `#step=${step + 1}&detail=${level}`), run, level, step);
   }
 }
 
@@ -427,18 +724,36 @@ async function checkControls(page, worked, large) {
   const steps = levelsOf(worked.moments);
   // Keys work wherever the focus is, and the buttons do what they say.
   let shown = await open(page, `${worked.url}#step=1`);
-  check(shown.hash === "#step=1&detail=vertices" && shown.pressed === "vertices", `#step=1 alone is the vertex level: ${shown.hash}`);
-  const keys = [["ArrowRight", 2], ["ArrowRight", 3], ["ArrowLeft", 2], ["End", steps.vertices.length], ["Home", 1]];
+  check(
+    shown.hash === "#step=1&detail=vertices" && shown.pressed === "vertices",
+    `#step=1 alone is the vertex level: ${shown.hash}`,
+  );
+  const keys = [
+    ["ArrowRight", 2],
+    ["ArrowRight", 3],
+    ["ArrowLeft", 2],
+    ["End", steps.vertices.length],
+    ["Home", 1],
+  ];
   for (const [key, step] of keys) {
     shown = await press(page, key);
-    check(shown.position === `step ${step} of ${steps.vertices.length}`, `after ${key}: ${shown.position}`);
+    check(
+      shown.position === `step ${step} of ${steps.vertices.length}`,
+      `after ${key}: ${shown.position}`,
+    );
   }
   await page.click("#next");
   shown = await press(page, "ArrowRight");
-  check(shown.position.startsWith("step 3 "), `Next, then Right with the focus on Next: ${shown.position}`);
+  check(
+    shown.position.startsWith("step 3 "),
+    `Next, then Right with the focus on Next: ${shown.position}`,
+  );
   await page.click("#last");
   shown = await page.evaluate(readPage);
-  check(shown.position === `step ${steps.vertices.length} of ${steps.vertices.length}`, `Last: ${shown.position}`);
+  check(
+    shown.position === `step ${steps.vertices.length} of ${steps.vertices.length}`,
+    `Last: ${shown.position}`,
+  );
   await press(page, "Home");
   // Space with the focus on no button, which would take it as a click.
   await page.evaluate(() => document.activeElement.blur());
@@ -450,57 +765,99 @@ async function checkControls(page, worked, large) {
   check((await page.evaluate(readPage)).position === played.position, "paused, the page stays");
   shown = await open(page, `${worked.url}#step=1`);
   shown = await press(page, "Tab");
-  check(shown.focused === "ask" && shown.focusOutline !== "none", `Tab reaches the first button with a visible focus: ${shown.focused}, ${shown.focusOutline}`);
+  check(
+    shown.focused === "ask" && shown.focusOutline !== "none",
+    `Tab reaches the first button with a visible focus: ${shown.focused}, ${shown.focusOutline}`,
+  );
 
   // The level switch keeps the moment: a step inside a second-pass search at vertex level is
   // inside its line step, and is a step of its own at edge detail.
-  const moment = steps.vertices.findIndex((m) => m >= 0 && worked.moments[m].pass === 2 && worked.moments[m].event.kind === "reach");
+  const moment = steps.vertices.findIndex(
+    (m) => m >= 0 && worked.moments[m].pass === 2 && worked.moments[m].event.kind === "reach",
+  );
   await open(page, `${worked.url}#step=${moment + 1}&detail=vertices`);
   await page.click("button[data-detail=edges]");
   shown = await page.evaluate(readPage);
   const edgeStep = steps.edges.indexOf(steps.vertices[moment]);
-  check(shown.hash === `#step=${edgeStep + 1}&detail=edges` && shown.current === worked.moments[steps.vertices[moment]].current, `to edge detail at the same moment: ${shown.hash}`);
+  check(
+    shown.hash === `#step=${edgeStep + 1}&detail=edges` &&
+      shown.current === worked.moments[steps.vertices[moment]].current,
+    `to edge detail at the same moment: ${shown.hash}`,
+  );
   await page.click("button[data-detail=lines]");
   shown = await page.evaluate(readPage);
   const lineStep = steps.lines.findIndex((m) => m >= steps.vertices[moment]);
-  check(shown.hash === `#step=${lineStep + 1}&detail=lines`, `to the line level, the step that takes the moment: ${shown.hash}, expected step ${lineStep + 1}`);
+  check(
+    shown.hash === `#step=${lineStep + 1}&detail=lines`,
+    `to the line level, the step that takes the moment: ${shown.hash}, expected step ${lineStep + 1}`,
+  );
   await page.click("button[data-detail=vertices]");
-  check((await page.evaluate(readPage)).hash === `#step=${steps.vertices.indexOf(steps.lines[lineStep]) + 1}&detail=vertices`, "back to vertex level at the line step's moment");
+  check(
+    (await page.evaluate(readPage)).hash ===
+      `#step=${steps.vertices.indexOf(steps.lines[lineStep]) + 1}&detail=vertices`,
+    "back to vertex level at the line step's moment",
+  );
   // The address, on reload.
   shown = await open(page, `${worked.url}#step=4&detail=edges`);
   checkStep(shown, worked, "edges", 3);
 
   // Zoom stops at its deepest, 400 times the fitted scale: twenty presses of + would pass it
   // eight times over.
-  const withCurrent = levelsOf(worked.moments).vertices.findIndex((m) => m >= 0 && worked.moments[m].current >= 0);
+  const withCurrent = levelsOf(worked.moments).vertices.findIndex(
+    (m) => m >= 0 && worked.moments[m].current >= 0,
+  );
   shown = await open(page, `${worked.url}#step=${withCurrent + 1}`);
   const fittedTextHeight = shown.currentTextHeight;
   for (let i = 0; i < 20; i += 1) shown = await press(page, "+");
   const zoomed = shown.currentTextHeight / fittedTextHeight;
-  check(fittedTextHeight > 0 && Math.abs(zoomed - 400) < 4, `twenty presses of + zoom ${zoomed} times, not the deepest 400`);
+  check(
+    fittedTextHeight > 0 && Math.abs(zoomed - 400) < 4,
+    `twenty presses of + zoom ${zoomed} times, not the deepest 400`,
+  );
 
   // Zoomed in on a 100-vertex run, the current vertex stays in view as the steps go on, and its
   // text can be read.
-  shown = await open(page, `${large.url}#step=${Math.floor(levelsOf(large.moments).vertices.length / 3)}`);
+  shown = await open(
+    page,
+    `${large.url}#step=${Math.floor(levelsOf(large.moments).vertices.length / 3)}`,
+  );
   check(!shown.pageScrolls, "the 100-vertex page scrolls");
   for (let i = 0; i < 12 && shown.currentTextHeight < 12; i += 1) shown = await press(page, "+");
-  check(shown.currentTextHeight >= 10, `zoomed in, the current vertex's text is ${shown.currentTextHeight} px`);
+  check(
+    shown.currentTextHeight >= 10,
+    `zoomed in, the current vertex's text is ${shown.currentTextHeight} px`,
+  );
   for (let i = 0; i < 30; i += 1) {
     shown = await press(page, "ArrowRight");
-    check(shown.currentInView, `zoomed in, step ${shown.position}: the current vertex is out of view`);
+    check(
+      shown.currentInView,
+      `zoomed in, step ${shown.position}: the current vertex is out of view`,
+    );
   }
-  if (screenshots) await page.screenshot({ path: join(screenshots, `${browserName}-100-zoomed.png`) });
+  if (screenshots)
+    await page.screenshot({ path: join(screenshots, `${browserName}-100-zoomed.png`) });
   await page.click("#fit");
   shown = await press(page, "-");
   check(shown.currentInView && !shown.pageScrolls, "fitted again");
   // The panels keep their height however long the stack grows.
-  const end = await goTo(page, `#step=${levelsOf(large.moments).vertices.indexOf(large.moments.findIndex((m) => m.event.kind === "secondPass")) + 1}&detail=vertices`);
-  check(end.stack.length === large.lists.length && same(end.panelHeights, shown.panelHeights) && !end.pageScrolls, `a full stack keeps the panels' heights: ${end.panelHeights}, ${shown.panelHeights}`);
+  const end = await goTo(
+    page,
+    `#step=${levelsOf(large.moments).vertices.indexOf(large.moments.findIndex((m) => m.event.kind === "secondPass")) + 1}&detail=vertices`,
+  );
+  check(
+    end.stack.length === large.lists.length &&
+      same(end.panelHeights, shown.panelHeights) &&
+      !end.pageScrolls,
+    `a full stack keeps the panels' heights: ${end.panelHeights}, ${shown.panelHeights}`,
+  );
 
   // Dark mode: the page's own colours turn, the picture keeps its light ground.
   const light = await open(page, `${worked.url}#step=1`);
   const dark = await inDarkMode(page, (darkPage) => open(darkPage, `${worked.url}#step=1`));
-  check(light.background !== dark.background, `the page in dark mode: ${light.background}, then ${dark.background}`);
+  check(
+    light.background !== dark.background,
+    `the page in dark mode: ${light.background}, then ${dark.background}`,
+  );
 }
 
 // ---- The page as a teacher gives it ----
@@ -510,23 +867,42 @@ async function checkControls(page, worked, large) {
 const legible = { id: 13, times: 11, timesToId: 0.8 };
 function checkTextSizes(sizes, at) {
   const [id, times] = sizes;
-  check(id >= legible.id && times >= legible.times && times >= legible.timesToId * id, `${at}: id drawn at ${id.toFixed(1)} px, d/f at ${times.toFixed(1)} px`);
+  check(
+    id >= legible.id && times >= legible.times && times >= legible.timesToId * id,
+    `${at}: id drawn at ${id.toFixed(1)} px, d/f at ${times.toFixed(1)} px`,
+  );
 }
 // The smallest id and d/f drawn, for docs/replay-page.md.
 function reportSizes(what, sizes) {
   const least = (i) => Math.min(...sizes.map((pair) => pair[i])).toFixed(1);
   console.log(`${browserName}, ${what}: ids at least ${least(0)} px, d/f at least ${least(1)} px`);
 }
-const vertexStepsOf = (run) => levelsOf(run.moments).vertices.map((m, step) => [m, step]).filter(([m]) => m >= 0 && run.moments[m].current >= 0).map(([, step]) => step);
-const spread = (values, count) => [...new Set(Array.from({ length: count }, (_, i) => values[Math.floor((i * values.length) / count)]))];
+const vertexStepsOf = (run) =>
+  levelsOf(run.moments)
+    .vertices.map((m, step) => [m, step])
+    .filter(([m]) => m >= 0 && run.moments[m].current >= 0)
+    .map(([, step]) => step);
+const spread = (values, count) => [
+  ...new Set(
+    Array.from({ length: count }, (_, i) => values[Math.floor((i * values.length) / count)]),
+  ),
+];
 
 // A run of a dozen vertices is shown whole, every id and d/f legible; a larger one follows the
 // current vertex at that size, with the overview, until Fit or a pan, and again after Follow.
 async function checkLegibility(page, small, larger) {
   for (const run of small) {
-    const shown = await open(page, `${run.url}#step=${Math.floor(levelsOf(run.moments).vertices.length / 2)}`);
-    check(!shown.following && shown.allInView && !shown.overviewShown, `${run.name}: the default view is not the whole picture`);
-    shown.textSizes.forEach((sizes, v) => checkTextSizes(sizes, `${run.name}, fitted, vertex ${v}`));
+    const shown = await open(
+      page,
+      `${run.url}#step=${Math.floor(levelsOf(run.moments).vertices.length / 2)}`,
+    );
+    check(
+      !shown.following && shown.allInView && !shown.overviewShown,
+      `${run.name}: the default view is not the whole picture`,
+    );
+    shown.textSizes.forEach((sizes, v) =>
+      checkTextSizes(sizes, `${run.name}, fitted, vertex ${v}`),
+    );
     reportSizes(`${run.name}, whole picture`, shown.textSizes);
   }
   for (const run of larger) {
@@ -535,24 +911,39 @@ async function checkLegibility(page, small, larger) {
     for (const step of spread(vertexStepsOf(run), 8)) {
       const shown = await goTo(page, `#step=${step + 1}&detail=vertices`);
       const at = `${run.name}, default view, step ${step + 1}`;
-      check(shown.following && shown.overviewShown && shown.currentInView, `${at}: following ${shown.following}, overview ${shown.overviewShown}, current in view ${shown.currentInView}`);
+      check(
+        shown.following && shown.overviewShown && shown.currentInView,
+        `${at}: following ${shown.following}, overview ${shown.overviewShown}, current in view ${shown.currentInView}`,
+      );
       checkTextSizes(shown.textSizes[shown.current], at);
       sampled.push(shown.textSizes[shown.current]);
     }
     reportSizes(`${run.name}, the current vertex followed`, sampled);
     await page.click("#fit");
     let shown = await press(page, "ArrowRight");
-    check(!shown.following && shown.allInView && !shown.overviewShown, `${run.name}: after Fit and a step, the picture is not shown whole`);
+    check(
+      !shown.following && shown.allInView && !shown.overviewShown,
+      `${run.name}: after Fit and a step, the picture is not shown whole`,
+    );
     await page.click("#follow");
     shown = await press(page, "ArrowRight");
-    check(shown.following && shown.currentInView, `${run.name}: Follow does not bring the current vertex back`);
+    check(
+      shown.following && shown.currentInView,
+      `${run.name}: Follow does not bring the current vertex back`,
+    );
     checkTextSizes(shown.textSizes[shown.current], `${run.name}, after Follow`);
-    const view = await page.$eval("#view", (v) => { const r = v.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+    const view = await page.$eval("#view", (v) => {
+      const r = v.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
     await page.mouse.move(view.x, view.y);
     await page.mouse.down();
     await page.mouse.move(view.x + 120, view.y + 60, { steps: 5 });
     await page.mouse.up();
-    check(!(await page.evaluate(readPage)).following, `${run.name}: a pan does not stop the following`);
+    check(
+      !(await page.evaluate(readPage)).following,
+      `${run.name}: a pan does not stop the following`,
+    );
   }
 }
 
@@ -562,46 +953,120 @@ async function checkKey(page, run) {
   const steps = levelsOf(run.moments).edges;
   const find = (holds) => steps.findIndex((m) => m >= 0 && holds(run.moments[m]));
   const isPlainIn = (m) => (v) => v !== m.current && !m.path.includes(v);
-  const firstPassStep = find((m) => m.pass === 1 && m.path.length >= 2 && m.reached.some((r, v) => r === "finished" && isPlainIn(m)(v)) && m.kinds.includes("back"));
-  const secondPassStep = find((m) => m.pass === 2 && m.path.length >= 2 && m.roots.some(isPlainIn(m)) && m.kinds.includes("cross") && m.kinds.includes("forward"));
+  const firstPassStep = find(
+    (m) =>
+      m.pass === 1 &&
+      m.path.length >= 2 &&
+      m.reached.some((r, v) => r === "finished" && isPlainIn(m)(v)) &&
+      m.kinds.includes("back"),
+  );
+  const secondPassStep = find(
+    (m) =>
+      m.pass === 2 &&
+      m.path.length >= 2 &&
+      m.roots.some(isPlainIn(m)) &&
+      m.kinds.includes("cross") &&
+      m.kinds.includes("forward"),
+  );
   check(firstPassStep > 0 && secondPassStep > 0, `${run.name}: no steps to hold the key against`);
   await open(page, run.url);
-  const styleOf = (selector) => page.$eval(selector, (element) => { const s = getComputedStyle(element); return { fill: s.fill, stroke: s.stroke, width: s.strokeWidth, dashes: s.strokeDasharray, visibility: s.visibility }; });
+  const styleOf = (selector) =>
+    page.$eval(selector, (element) => {
+      const s = getComputedStyle(element);
+      return {
+        fill: s.fill,
+        stroke: s.stroke,
+        width: s.strokeWidth,
+        dashes: s.strokeDasharray,
+        visibility: s.visibility,
+      };
+    });
   const vertex = (v, shape = "ellipse:not(.outer)") => `#view g[data-test-vertex="${v}"] ${shape}`;
-  await page.evaluate(() => { for (const g of document.querySelectorAll("#view g.node")) g.dataset.testVertex = g.querySelector("title")?.textContent ?? ""; });
+  await page.evaluate(() => {
+    for (const g of document.querySelectorAll("#view g.node"))
+      g.dataset.testVertex = g.querySelector("title")?.textContent ?? "";
+  });
   const edgeSelector = ([from, to]) => `#view g.edge[data-test-edge="${from}->${to}"] path`;
   // Compares what a mark is about: a ring or an outline its stroke, a vertex's state its fill.
-  const compare = async (mark, properties, pictureSelector, sampleSelector = `#key li[data-mark="${mark}"] .outline:not(.outer)`) => {
+  const compare = async (
+    mark,
+    properties,
+    pictureSelector,
+    sampleSelector = `#key li[data-mark="${mark}"] .outline:not(.outer)`,
+  ) => {
     const [picture, sample] = [await styleOf(pictureSelector), await styleOf(sampleSelector)];
     const differ = properties.filter((p) => picture[p] !== sample[p]);
-    check(differ.length === 0, `${run.name}: the key's ${mark} sample differs from the picture in ${differ}: ${JSON.stringify(sample)} against ${JSON.stringify(picture)}`);
+    check(
+      differ.length === 0,
+      `${run.name}: the key's ${mark} sample differs from the picture in ${differ}: ${JSON.stringify(sample)} against ${JSON.stringify(picture)}`,
+    );
   };
   const line = ["stroke", "width", "dashes"];
   for (const step of [firstPassStep, secondPassStep]) {
     await goTo(page, `#step=${step + 1}&detail=edges`);
-    await page.evaluate(() => { for (const g of document.querySelectorAll("#view g.edge")) g.dataset.testEdge = g.querySelector("title")?.textContent ?? ""; });
+    await page.evaluate(() => {
+      for (const g of document.querySelectorAll("#view g.edge"))
+        g.dataset.testEdge = g.querySelector("title")?.textContent ?? "";
+    });
     const moment = run.moments[steps[step]];
     const isPlain = isPlainIn(moment);
     await compare("current", ["stroke", "width"], vertex(moment.current));
     // The ring's width is set in the picture's units, to be the same on screen at any zoom.
-    await compare("current", ["stroke", "visibility"], "#view .locator", `#key li[data-mark="current"] .locator`);
-    await compare("open", ["fill", "stroke", "width"], vertex(moment.path.find((v) => v !== moment.current)));
+    await compare(
+      "current",
+      ["stroke", "visibility"],
+      "#view .locator",
+      `#key li[data-mark="current"] .locator`,
+    );
+    await compare(
+      "open",
+      ["fill", "stroke", "width"],
+      vertex(moment.path.find((v) => v !== moment.current)),
+    );
     for (const [e, kind] of moment.kinds.entries()) {
       if (e === moment.currentEdge || !kind) continue;
       const mark = moment.onPath[e] ? "on-path" : kind;
-      await compare(mark, line, edgeSelector(run.search.edges[e]), `#key li[data-mark="${mark}"] path`);
+      await compare(
+        mark,
+        line,
+        edgeSelector(run.search.edges[e]),
+        `#key li[data-mark="${mark}"] path`,
+      );
     }
-    if (moment.pass === 1) await compare("finished", ["fill"], vertex(moment.reached.findIndex((r, v) => r === "finished" && isPlain(v))));
+    if (moment.pass === 1)
+      await compare(
+        "finished",
+        ["fill"],
+        vertex(moment.reached.findIndex((r, v) => r === "finished" && isPlain(v))),
+      );
     if (moment.pass === 2) {
-      await compare("joining", ["fill"], vertex(moment.joined.findIndex((c, v) => c === moment.lit && v !== moment.current)));
+      await compare(
+        "joining",
+        ["fill"],
+        vertex(moment.joined.findIndex((c, v) => c === moment.lit && v !== moment.current)),
+      );
       const root = moment.roots.find(isPlain);
-      await compare("root", ["fill", "visibility"], vertex(root, "ellipse.outer"), `#key li[data-mark="root"] .outline.outer`);
+      await compare(
+        "root",
+        ["fill", "visibility"],
+        vertex(root, "ellipse.outer"),
+        `#key li[data-mark="root"] .outline.outer`,
+      );
     }
   }
-  for (const [level, isShown] of [["vertices", false], ["edges", true]]) {
+  for (const [level, isShown] of [
+    ["vertices", false],
+    ["edges", true],
+  ]) {
     await goTo(page, `#step=2&detail=${level}`);
-    const displayed = await page.$$eval("#key li[data-mark=back], #key li[data-mark=forward], #key li[data-mark=cross]", (items) => items.map((li) => getComputedStyle(li).display !== "none"));
-    check(displayed.every((d) => d === isShown), `${run.name}: at ${level} level the key's edge kinds are ${displayed}`);
+    const displayed = await page.$$eval(
+      "#key li[data-mark=back], #key li[data-mark=forward], #key li[data-mark=cross]",
+      (items) => items.map((li) => getComputedStyle(li).display !== "none"),
+    );
+    check(
+      displayed.every((d) => d === isShown),
+      `${run.name}: at ${level} level the key's edge kinds are ${displayed}`,
+    );
   }
 }
 
@@ -610,26 +1075,48 @@ async function checkKey(page, run) {
 async function checkScrubberAndSpeed(page, run) {
   const steps = levelsOf(run.moments).vertices;
   let shown = await open(page, `${run.url}#step=1`);
-  const marksShown = () => page.$$eval("#marks span", (spans) => spans.filter((s) => getComputedStyle(s).display !== "none").length);
-  check((await marksShown()) === 1, `${run.name}: at step 1 the scrubber marks ${await marksShown()}, expected the pass alone`);
-  const bar = await page.$eval("#scrubber", (s) => { const r = s.getBoundingClientRect(); return { left: r.left, width: r.width, y: r.top + r.height / 2 }; });
+  const marksShown = () =>
+    page.$$eval(
+      "#marks span",
+      (spans) => spans.filter((s) => getComputedStyle(s).display !== "none").length,
+    );
+  check(
+    (await marksShown()) === 1,
+    `${run.name}: at step 1 the scrubber marks ${await marksShown()}, expected the pass alone`,
+  );
+  const bar = await page.$eval("#scrubber", (s) => {
+    const r = s.getBoundingClientRect();
+    return { left: r.left, width: r.width, y: r.top + r.height / 2 };
+  });
   await page.mouse.move(bar.left + 4, bar.y);
   await page.mouse.down();
   await page.mouse.move(bar.left + bar.width / 2, bar.y, { steps: 8 });
   shown = await page.evaluate(readPage);
   const step = Number(/step (\d+)/.exec(shown.position)[1]);
-  check(Math.abs(step - steps.length / 2) <= 2 && shown.hash === `#step=${step}&detail=vertices`, `${run.name}: dragged to the middle, ${shown.position} at ${shown.hash}`);
+  check(
+    Math.abs(step - steps.length / 2) <= 2 && shown.hash === `#step=${step}&detail=vertices`,
+    `${run.name}: dragged to the middle, ${shown.position} at ${shown.hash}`,
+  );
   await page.mouse.move(bar.left + bar.width - 2, bar.y, { steps: 8 });
   await page.mouse.up();
   shown = await page.evaluate(readPage);
-  check(shown.position === `step ${steps.length} of ${steps.length}`, `${run.name}: dragged to the end, ${shown.position}`);
+  check(
+    shown.position === `step ${steps.length} of ${steps.length}`,
+    `${run.name}: dragged to the end, ${shown.position}`,
+  );
   const searches = run.moments.filter((m) => m.event.kind === "popUnreached").length;
-  check((await marksShown()) === 1 + searches, `${run.name}: at the end the scrubber marks ${await marksShown()}, expected the pass and ${searches} searches`);
+  check(
+    (await marksShown()) === 1 + searches,
+    `${run.name}: at the end the scrubber marks ${await marksShown()}, expected the pass and ${searches} searches`,
+  );
 
   await page.focus("#speed");
   await page.keyboard.press("ArrowRight");
   shown = await page.evaluate(readPage);
-  check(shown.hash.endsWith("&speed=2"), `${run.name}: a faster speed is not in the address: ${shown.hash}`);
+  check(
+    shown.hash.endsWith("&speed=2"),
+    `${run.name}: a faster speed is not in the address: ${shown.hash}`,
+  );
   await open(page, `${run.url}#step=1&speed=8`);
   const speedShown = await page.$eval("#speed-shown", (o) => o.textContent);
   await page.click("#play");
@@ -637,7 +1124,10 @@ async function checkScrubberAndSpeed(page, run) {
   await page.click("#play");
   shown = await page.evaluate(readPage);
   const played = Number(/step (\d+)/.exec(shown.position)[1]) - 1;
-  check(speedShown === "8 steps/s" && played >= 5 && shown.hash.endsWith("&speed=8"), `${run.name}: at ${speedShown}, a second of Play went ${played} steps (${shown.hash})`);
+  check(
+    speedShown === "8 steps/s" && played >= 5 && shown.hash.endsWith("&speed=8"),
+    `${run.name}: at ${speedShown}, a second of Play went ${played} steps (${shown.hash})`,
+  );
 }
 
 // A scripted student answers right, wrong, then right. Until the click, the page shows the
@@ -647,34 +1137,77 @@ async function checkAsking(page, run) {
   const n = run.lists.length;
   let shown = await open(page, `${run.url}#step=1&ask=1`);
   check(shown.score === "0 of 0 right", `${run.name}: the score at the start is "${shown.score}"`);
-  const visible = (p) => JSON.stringify([p.position, p.current, p.labels, p.stack, p.path, p.fills, p.written, p.boxes, p.roots]);
+  const visible = (p) =>
+    JSON.stringify([
+      p.position,
+      p.current,
+      p.labels,
+      p.stack,
+      p.path,
+      p.fills,
+      p.written,
+      p.boxes,
+      p.roots,
+    ]);
   let right = 0;
   let asked = 0;
   for (const isRight of [true, false, true]) {
     for (let i = 0; i < 20 && !shown.explanation.startsWith("Which vertex"); i += 1) {
       const before = shown;
       shown = await press(page, "ArrowRight");
-      if (shown.explanation.startsWith("Which vertex")) check(visible(shown) === visible(before), `${run.name}: asked after ${before.position}, the page shows more than that step`);
+      if (shown.explanation.startsWith("Which vertex"))
+        check(
+          visible(shown) === visible(before),
+          `${run.name}: asked after ${before.position}, the page shows more than that step`,
+        );
     }
     const step = Number(/step (\d+)/.exec(shown.position)[1]) - 1;
     const expected = run.moments[steps[step + 1]];
-    const answer = expected.event.kind === "popUnreached" || expected.event.kind === "reach" || expected.event.kind === "finish" ? expected.current : -1;
-    check(answer >= 0 && shown.explanation.startsWith("Which vertex"), `${run.name}: at ${shown.position} the question "${shown.explanation}"`);
+    const answer =
+      expected.event.kind === "popUnreached" ||
+      expected.event.kind === "reach" ||
+      expected.event.kind === "finish"
+        ? expected.current
+        : -1;
+    check(
+      answer >= 0 && shown.explanation.startsWith("Which vertex"),
+      `${run.name}: at ${shown.position} the question "${shown.explanation}"`,
+    );
     const chosen = isRight ? answer : (answer + 1) % n;
-    const at = await page.evaluate((v) => { const g = [...document.querySelectorAll("#view g.node")].find((node) => node.querySelector("title")?.textContent === String(v)); const r = g.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; }, chosen);
+    const at = await page.evaluate((v) => {
+      const g = [...document.querySelectorAll("#view g.node")].find(
+        (node) => node.querySelector("title")?.textContent === String(v),
+      );
+      const r = g.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, chosen);
     await page.mouse.click(at.x, at.y);
     shown = await page.evaluate(readPage);
     asked += 1;
     right += isRight ? 1 : 0;
-    check(shown.position.startsWith(`step ${step + 2} `), `${run.name}: after the answer, ${shown.position}`);
+    check(
+      shown.position.startsWith(`step ${step + 2} `),
+      `${run.name}: after the answer, ${shown.position}`,
+    );
     const verdict = isRight ? `✓ Right, ${answer}.` : `✗ Not ${chosen} but ${answer}:`;
-    check(shown.explanation.startsWith(verdict), `${run.name}: answered ${chosen}, the page says "${shown.explanation}"`);
-    check(shown.score === `${right} of ${asked} right`, `${run.name}: the score is "${shown.score}"`);
+    check(
+      shown.explanation.startsWith(verdict),
+      `${run.name}: answered ${chosen}, the page says "${shown.explanation}"`,
+    );
+    check(
+      shown.score === `${right} of ${asked} right`,
+      `${run.name}: the score is "${shown.score}"`,
+    );
   }
   check(shown.hash.includes("&ask=1"), `${run.name}: asking is not in the address: ${shown.hash}`);
   if (screenshots) {
     await press(page, "ArrowRight");
-    for (let i = 0; i < 10 && !(await page.evaluate(readPage)).explanation.startsWith("Which"); i += 1) await press(page, "ArrowRight");
+    for (
+      let i = 0;
+      i < 10 && !(await page.evaluate(readPage)).explanation.startsWith("Which");
+      i += 1
+    )
+      await press(page, "ArrowRight");
     await page.screenshot({ path: join(screenshots, `${browserName}-asking.png`) });
   }
 }
@@ -683,17 +1216,28 @@ async function checkAsking(page, run) {
 // the step's words as its title and the step's marks drawn in.
 async function checkSavedPicture(page, run) {
   const steps = levelsOf(run.moments).edges;
-  const step = steps.findIndex((m) => m >= 0 && run.moments[m].pass === 2 && run.moments[m].lit >= 1 && run.moments[m].current >= 0);
+  const step = steps.findIndex(
+    (m) =>
+      m >= 0 && run.moments[m].pass === 2 && run.moments[m].lit >= 1 && run.moments[m].current >= 0,
+  );
   const shown = await open(page, `${run.url}#step=${step + 1}&detail=edges`);
   await page.evaluate(() => {
     window.savedPictures = [];
     const make = URL.createObjectURL;
-    URL.createObjectURL = (blob) => { window.savedPictures.push(blob); return make.call(URL, blob); };
+    URL.createObjectURL = (blob) => {
+      window.savedPictures.push(blob);
+      return make.call(URL, blob);
+    };
   });
   await page.click("#save");
   const svg = await page.evaluate(() => window.savedPictures.at(-1)?.text() ?? "");
-  const outside = svg.replaceAll("http://www.w3.org/2000/svg", "").replaceAll("http://www.w3.org/1999/xlink", "");
-  check(svg.startsWith("<?xml") && !/<script|href|url\(|https?:|@import/i.test(outside), `${run.name}: the saved picture reaches outside itself or runs a script`);
+  const outside = svg
+    .replaceAll("http://www.w3.org/2000/svg", "")
+    .replaceAll("http://www.w3.org/1999/xlink", "");
+  check(
+    svg.startsWith("<?xml") && !/<script|href|url\(|https?:|@import/i.test(outside),
+    `${run.name}: the saved picture reaches outside itself or runs a script`,
+  );
   const file = join(work, "saved-step.svg");
   writeFileSync(file, svg);
   const alone = await browser.newPage();
@@ -701,20 +1245,39 @@ async function checkSavedPicture(page, run) {
     await alone.goto(`file://${file}`);
     const drawn = await alone.evaluate(() => {
       const title = (g) => g.querySelector("title")?.textContent;
-      const vertices = [...document.querySelectorAll("g.node")].filter((g) => /^\d+$/.test(title(g) ?? ""));
+      const vertices = [...document.querySelectorAll("g.node")].filter((g) =>
+        /^\d+$/.test(title(g) ?? ""),
+      );
       const strokeOf = (g) => getComputedStyle(g.querySelector("ellipse")).stroke;
       return {
-        isSvg: document.documentElement.localName === "svg" && !document.querySelector("parsererror"),
-        heading: document.documentElement.firstElementChild?.localName === "title" ? document.documentElement.firstElementChild.textContent : "",
+        isSvg:
+          document.documentElement.localName === "svg" && !document.querySelector("parsererror"),
+        heading:
+          document.documentElement.firstElementChild?.localName === "title"
+            ? document.documentElement.firstElementChild.textContent
+            : "",
         current: vertices.filter((g) => strokeOf(g) === "rgb(214, 0, 111)").map(title),
-        labels: Object.fromEntries(vertices.map((g) => [title(g), g.querySelectorAll("text")[1]?.textContent ?? ""])),
-        litBoxes: [...document.querySelectorAll("g.cluster polygon")].filter((p) => getComputedStyle(p).fill !== "none").length,
+        labels: Object.fromEntries(
+          vertices.map((g) => [title(g), g.querySelectorAll("text")[1]?.textContent ?? ""]),
+        ),
+        litBoxes: [...document.querySelectorAll("g.cluster polygon")].filter(
+          (p) => getComputedStyle(p).fill !== "none",
+        ).length,
       };
     });
     const moment = run.moments[steps[step]];
-    check(drawn.isSvg && drawn.heading.includes(shown.explanation), `${run.name}: the saved picture's title "${drawn.heading}"`);
-    check(same(drawn.current, [String(moment.current)]) && drawn.litBoxes === moment.lit, `${run.name}: the saved picture marks ${drawn.current} current and ${drawn.litBoxes} boxes`);
-    check(moment.labels.every((label, v) => drawn.labels[v] === label), `${run.name}: the saved picture's d/f ${JSON.stringify(drawn.labels)}`);
+    check(
+      drawn.isSvg && drawn.heading.includes(shown.explanation),
+      `${run.name}: the saved picture's title "${drawn.heading}"`,
+    );
+    check(
+      same(drawn.current, [String(moment.current)]) && drawn.litBoxes === moment.lit,
+      `${run.name}: the saved picture marks ${drawn.current} current and ${drawn.litBoxes} boxes`,
+    );
+    check(
+      moment.labels.every((label, v) => drawn.labels[v] === label),
+      `${run.name}: the saved picture's d/f ${JSON.stringify(drawn.labels)}`,
+    );
   } finally {
     await alone.close();
   }
@@ -722,14 +1285,32 @@ async function checkSavedPicture(page, run) {
 
 // Presentation size makes every text of the page half as large again, and the address keeps it.
 async function checkLargeText(page, run) {
-  const sizes = () => page.evaluate(() => ["h1", "#position", "#explanation", "#code li", "#lines li", "#stack li", "#key summary", "button"].map((selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize)));
+  const sizes = () =>
+    page.evaluate(() =>
+      [
+        "h1",
+        "#position",
+        "#explanation",
+        "#code li",
+        "#lines li",
+        "#stack li",
+        "#key summary",
+        "button",
+      ].map((selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize)),
+    );
   await open(page, `${run.url}#step=6`);
   const normal = await sizes();
   await page.click("#large-text");
   const large = await sizes();
   const shown = await page.evaluate(readPage);
-  check(large.every((size, i) => Math.abs(size - 1.5 * normal[i]) < 0.1) && shown.hash.endsWith("&text=large") && !shown.pageScrolls, `${run.name}: large text ${large} against ${normal} (${shown.hash})`);
-  if (screenshots) await page.screenshot({ path: join(screenshots, `${browserName}-large-text.png`) });
+  check(
+    large.every((size, i) => Math.abs(size - 1.5 * normal[i]) < 0.1) &&
+      shown.hash.endsWith("&text=large") &&
+      !shown.pageScrolls,
+    `${run.name}: large text ${large} against ${normal} (${shown.hash})`,
+  );
+  if (screenshots)
+    await page.screenshot({ path: join(screenshots, `${browserName}-large-text.png`) });
   await open(page, `${run.url}#step=6&text=large`);
   check(same(await sizes(), large), `${run.name}: &text=large on opening`);
 }
@@ -760,10 +1341,16 @@ async function stepTimes(page, key, count) {
   await page.evaluate(() => {
     window.stepTimes = { work: [], frames: [] };
     let pressed = 0;
-    window.addEventListener("keydown", (event) => {
-      pressed = event.timeStamp;
-      requestAnimationFrame(() => requestAnimationFrame(() => window.stepTimes.frames.push(performance.now() - pressed)));
-    }, { capture: true });
+    window.addEventListener(
+      "keydown",
+      (event) => {
+        pressed = event.timeStamp;
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => window.stepTimes.frames.push(performance.now() - pressed)),
+        );
+      },
+      { capture: true },
+    );
     // The page's own listener is on the document, so this one, on the window, runs after it.
     window.addEventListener("keydown", () => {
       document.body.getBoundingClientRect();
@@ -784,7 +1371,10 @@ function makeTimedPages(folder) {
   for (const n of timedSizes) {
     const run = runOf(`random_${n}`, randomInput(n, n, 1.5 * n));
     writeFileSync(join(folder, `random_${n}.html`), readFileSync(run.path));
-    writeFileSync(join(folder, `random_${n}.json`), JSON.stringify({ seconds: run.seconds, input: randomInput(n, n, 1.5 * n) }));
+    writeFileSync(
+      join(folder, `random_${n}.json`),
+      JSON.stringify({ seconds: run.seconds, input: randomInput(n, n, 1.5 * n) }),
+    );
     console.log(`random run of ${n} vertices: scc-draw --steps took ${run.seconds.toFixed(2)} s`);
   }
 }
@@ -792,13 +1382,16 @@ function makeTimedPages(folder) {
 // The page's first contentful paint, waited for: the entry is recorded a little after the page
 // has shown its first step.
 function firstDrawOf(page) {
-  return page.evaluate(() => new Promise((resolve) => {
-    new PerformanceObserver((entries) => {
-      const paint = entries.getEntriesByName("first-contentful-paint")[0];
-      if (paint) resolve(paint.startTime);
-    }).observe({ type: "paint", buffered: true });
-    setTimeout(() => resolve(-1), 5000);
-  }));
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        new PerformanceObserver((entries) => {
+          const paint = entries.getEntriesByName("first-contentful-paint")[0];
+          if (paint) resolve(paint.startTime);
+        }).observe({ type: "paint", buffered: true });
+        setTimeout(() => resolve(-1), 5000);
+      }),
+  );
 }
 
 // The bars at 1,000 vertices: the page's own work for a step, and the whole step to its second
@@ -812,7 +1405,10 @@ const rounds = 3;
 
 // The medians of 20 steps from the middle of a level.
 async function stepsAt(page, run, level) {
-  await open(page, `${run.url}#step=${Math.floor(levelsOf(run.moments)[level].length / 2)}&detail=${level}`);
+  await open(
+    page,
+    `${run.url}#step=${Math.floor(levelsOf(run.moments)[level].length / 2)}&detail=${level}`,
+  );
   const { work, frames } = await stepTimes(page, "ArrowRight", 20);
   return { work: median(work), frames: median(frames), worstFrames: Math.max(...frames) };
 }
@@ -823,7 +1419,11 @@ async function measure(page, folder) {
   const steps = new Map();
   for (const n of timedSizes) {
     const made = JSON.parse(readFileSync(join(folder, `random_${n}.json`), "utf8"));
-    const transcript = spawnSync(scc, { input: made.input, encoding: "utf8", maxBuffer: 1 << 28 }).stdout;
+    const transcript = spawnSync(scc, {
+      input: made.input,
+      encoding: "utf8",
+      maxBuffer: 1 << 28,
+    }).stdout;
     const path = join(folder, `random_${n}.html`);
     const run = { ...modelOf(`random_${n}`, transcript), url: `file://${path}`, path };
     runs.set(n, run);
@@ -834,20 +1434,33 @@ async function measure(page, folder) {
     const atSize = {};
     for (const level of levels) atSize[level] = await stepsAt(page, run, level);
     steps.set(n, atSize);
-    const shown = levels.map((level) => `${level} ${atSize[level].work.toFixed(1)} / ${atSize[level].frames.toFixed(1)} ms (worst ${atSize[level].worstFrames.toFixed(1)})`);
-    console.log(`${browserName}, ${n} vertices: page ${(statSync(path).size / 1024).toFixed(0)} KiB, scc-draw --steps ${made.seconds.toFixed(2)} s, first draw ${firstDraw.toFixed(0)} ms (${opened} ms to open), a step's work / to its second frame: ${shown.join(", ")}`);
+    const shown = levels.map(
+      (level) =>
+        `${level} ${atSize[level].work.toFixed(1)} / ${atSize[level].frames.toFixed(1)} ms (worst ${atSize[level].worstFrames.toFixed(1)})`,
+    );
+    console.log(
+      `${browserName}, ${n} vertices: page ${(statSync(path).size / 1024).toFixed(0)} KiB, scc-draw --steps ${made.seconds.toFixed(2)} s, first draw ${firstDraw.toFixed(0)} ms (${opened} ms to open), a step's work / to its second frame: ${shown.join(", ")}`,
+    );
   }
   const largest = timedSizes[timedSizes.length - 1];
   for (const level of levels) {
     let { work, frames } = steps.get(largest)[level];
     for (let round = 2; round <= rounds && (work >= workBar || frames >= framesBar); round += 1) {
       const again = await stepsAt(page, runs.get(largest), level);
-      console.log(`${browserName}, ${level} level, round ${round}: a step's work ${again.work.toFixed(1)} ms, to its second frame ${again.frames.toFixed(1)} ms`);
+      console.log(
+        `${browserName}, ${level} level, round ${round}: a step's work ${again.work.toFixed(1)} ms, to its second frame ${again.frames.toFixed(1)} ms`,
+      );
       work = Math.min(work, again.work);
       frames = Math.min(frames, again.frames);
     }
-    check(work < workBar, `${browserName}: a step's work at ${level} level takes ${work.toFixed(1)} ms at ${largest} vertices, in the best of ${rounds} rounds`);
-    check(frames < framesBar, `${browserName}: a step at ${level} level takes ${frames.toFixed(1)} ms to its second frame at ${largest} vertices, in the best of ${rounds} rounds`);
+    check(
+      work < workBar,
+      `${browserName}: a step's work at ${level} level takes ${work.toFixed(1)} ms at ${largest} vertices, in the best of ${rounds} rounds`,
+    );
+    check(
+      frames < framesBar,
+      `${browserName}: a step at ${level} level takes ${frames.toFixed(1)} ms to its second frame at ${largest} vertices, in the best of ${rounds} rounds`,
+    );
   }
 }
 
@@ -893,11 +1506,16 @@ try {
       await checkSteps(page, run, true);
     }
     // Vertices of the user's own shape show each step as circles do.
-    const boxed = runOf("edge_kinds_boxed", readFileSync(join(cases, "edge_kinds.in"), "utf8"), ["-Nshape=box"]);
+    const boxed = runOf("edge_kinds_boxed", readFileSync(join(cases, "edge_kinds.in"), "utf8"), [
+      "-Nshape=box",
+    ]);
     await open(page, boxed.url);
     await checkSteps(page, boxed, true);
     for (const seed of [3, 17, 2026, 99991]) {
-      const run = runOf(`random_${seed}`, randomInput(seed, 5 + (seed % 20), 1.5 * (5 + (seed % 20))));
+      const run = runOf(
+        `random_${seed}`,
+        randomInput(seed, 5 + (seed % 20), 1.5 * (5 + (seed % 20))),
+      );
       await open(page, run.url);
       await checkSteps(page, run, false);
     }
@@ -915,15 +1533,27 @@ try {
     await checkSavedPicture(page, twelve);
     await checkLargeText(page, worked);
     if (screenshots) {
-      for (const [run, level] of [[worked, "vertices"], [twelve, "edges"], [forty, "vertices"], [large, "vertices"], [large, "lines"]]) {
+      for (const [run, level] of [
+        [worked, "vertices"],
+        [twelve, "edges"],
+        [forty, "vertices"],
+        [large, "vertices"],
+        [large, "lines"],
+      ]) {
         const steps = levelsOf(run.moments)[level];
         await open(page, `${run.url}#step=${Math.floor(steps.length / 2)}&detail=${level}`);
-        await page.screenshot({ path: join(screenshots, `${browserName}-${run.name}-${level}.png`) });
+        await page.screenshot({
+          path: join(screenshots, `${browserName}-${run.name}-${level}.png`),
+        });
       }
     }
   }
 } catch (error) {
   check(false, `the browser could not be driven: ${error.stack ?? error}`);
 }
-console.log(failures === 0 ? `${browserName}: every step as the transcripts imply` : `${browserName}: ${failures} failures`);
+console.log(
+  failures === 0
+    ? `${browserName}: every step as the transcripts imply`
+    : `${browserName}: ${failures} failures`,
+);
 await finish(failures === 0 ? 0 : 1);
