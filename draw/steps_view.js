@@ -1,5 +1,26 @@
 // ---- The view: the picture's marks and the panels, drawn from a moment's state ----
 
+// ---- The view's tunables ----
+
+// The ring round the current vertex: never smaller than a thumb's width on screen, and its
+// stroke thick enough to be found at a glance on any fill.
+const locatorLeastPixels = 22;
+const locatorStrokePixels = 3;
+// The text sizes the page draws a vertex's id and d/f at when it follows the search, on screen:
+// a little above the least a reader can read from a chair (13 and 11 px), so that rounding never
+// takes them under. Presentation size makes every text of the page larger by its factor.
+const legiblePixels = { id: 13.5, times: 11.5 };
+const largeTextFactor = 1.5;
+// A press of + or - zooms by half again, a notch of the wheel by a quarter: a few presses go from
+// the whole picture to a vertex's text, and the wheel moves in finer steps under the pointer.
+const zoomStep = 1.5;
+const wheelStep = 1.25;
+// The narrowest view, as a part of the whole picture's width: far past where one vertex fills the
+// window, so that no picture is too large to reach its text, and short of numbers too small.
+const deepestZoom = 400;
+// The overview's largest size on screen: a corner of the picture's panel, which it never hides.
+const overviewLargest = { width: 200, height: 140 };
+
 const svg = document.querySelector("#picture svg");
 const view = document.getElementById("view");
 const svgNamespace = "http://www.w3.org/2000/svg";
@@ -68,12 +89,10 @@ for (const shapes of outlines) {
 const graphGroup = svg.querySelector("g.graph") ?? svg;
 
 // A ring round the current vertex, drawn with the picture's nodes, so that it is found at a
-// glance however far the picture is zoomed out: never smaller than a thumb's width on screen.
+// glance however far the picture is zoomed out.
 const locator = document.createElementNS(svgNamespace, "circle");
 locator.setAttribute("class", "locator");
 graphGroup.appendChild(locator);
-const locatorLeastPixels = 22;
-const locatorStrokePixels = 3;
 function placeLocator(vertex) {
   const shape = vertex >= 0 ? outlines[vertex]?.[0] : null;
   locator.classList.toggle("shown", Boolean(shape));
@@ -131,18 +150,10 @@ const codeLines = new Map(
 
 // ---- Which part of the picture is in view: geometry only, kept apart from what moves it ----
 
-// The text sizes the page draws a vertex's id and d/f at when it follows the search, on screen:
-// a little above the least a reader can read from a chair (13 and 11 px), so that rounding never
-// takes them under. Presentation size makes every text of the page larger by its factor.
-const legiblePixels = { id: 13.5, times: 11.5 };
-const largeTextFactor = 1.5;
 const fontSizeOf = (text, otherwise) =>
   text ? parseFloat(getComputedStyle(text).fontSize) || otherwise : otherwise;
 const idFontSize = fontSizeOf(idTexts.find(Boolean), 14);
 const timesFontSize = fontSizeOf(labels.find(Boolean), 12);
-const zoomStep = 1.5;
-const wheelStep = 1.25;
-const deepestZoom = 400; // the narrowest view, as a part of the whole picture's width
 
 const whole = svg.viewBox.baseVal;
 const wholeBox = { x: whole.x, y: whole.y, width: whole.width, height: whole.height };
@@ -249,7 +260,6 @@ const overview = document.getElementById("overview");
 const overviewImage = overview.querySelector("img");
 const overviewFrame = document.getElementById("overview-frame");
 const overviewCurrent = document.getElementById("overview-current");
-const overviewLargest = { width: 200, height: 140 };
 // The vertices and edges alone, in grey, drawn once as an image: no box or label that would
 // tell the components before the second pass finds them, and nothing to repaint at a step.
 function overviewPicture() {
