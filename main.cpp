@@ -287,8 +287,6 @@ public:
     void addEdge(int va, int vb);
     void addAdj(int va, int vb);
     const Node* getAdjVertices(int vid) const;
-    // Asks the processor to fetch the head of vid's list, which a search is about to read.
-    void prefetchAdjVertices(int vid) const { prefetch::forReading(&adj[vid]); }
     int vertexCount() const { return p_vertexCount; }
     int edgeCount() const { return p_edgeCount; }
     void printAdj() const;
@@ -297,14 +295,13 @@ public:
     std::size_t cellCount() const { return p_cellCount; }
     // What a graph of N vertices takes before its first edge.
     static std::size_t bytesFor(int N) { return static_cast<std::size_t>(N) * sizeof(ListHead); }
-    // What reverse() will take for its result.
-    std::size_t reversalBytes() const;
+    // What reverse() takes for the result of a graph of N vertices whose lists hold `cells`.
+    static std::size_t reversalBytesFor(int N, std::size_t cells) {
+        return bytesFor(N) + cells * sizeof(Node);
+    }
 
 private:
     bool isInRange(int vid) const { return vid >= 0 && vid < p_vertexCount; }
-    // The cells of the reversal: one per cell, two where an undirected graph offers each of its
-    // cells from both ends.
-    std::size_t reversedCellCount() const { return isDirected ? cellCount() : 2 * cellCount(); }
     static bool isListed(const ListHead& list, int vb, const Node* last);
     // A list's last cell, nullptr when it has none, and whether that cell fills its block.
     struct ListEnd {
@@ -404,17 +401,16 @@ std::unique_ptr<Graph> Graph::reverse() const {
 
 // Gives every list of this graph, the reversal of `entered`, its final length as one block taken
 // from a single array, so that the appends to each list fill a range of its own, in order. An
-// undirected edge is offered from both ends, and a list can be offered each of its ids twice.
-// The in-degrees are counted in an array of their own, a quarter the size of the heads, so that
-// the counting misses the cache far less often; the heads are then written once, in order.
+// undirected graph lists each edge under both ends, so each of its lists is as long as the
+// cells naming its vertex, however many times the reversal offers each id; the reversal takes
+// as many cells as the graph, either way. The in-degrees are counted in an array of their own,
+// a quarter the size of the heads, so that the counting misses the cache far less often; the
+// heads are then written once, in order.
 void Graph::reserveLists(const Graph& entered) {
     std::vector<std::uint32_t> inDegree(static_cast<std::size_t>(p_vertexCount));
-    for (CellCursor cell(entered); !cell.isAtEnd(); cell.advance()) {
+    for (CellCursor cell(entered); !cell.isAtEnd(); cell.advance())
         ++inDegree[cell.target()];
-        if (!isDirected)
-            ++inDegree[cell.source()];
-    }
-    Node* range = cells.take(entered.reversedCellCount());
+    Node* range = cells.take(entered.cellCount());
     for (int v = 0; v < p_vertexCount; ++v) {
         if (inDegree[v] > 0) {
             adj[v].reservedCells = inDegree[v];
@@ -422,10 +418,6 @@ void Graph::reserveLists(const Graph& entered) {
         }
         range += inDegree[v];
     }
-}
-
-std::size_t Graph::reversalBytes() const {
-    return bytesFor(p_vertexCount) + reversedCellCount() * sizeof(Node);
 }
 
 void Graph::addEdge(int va, int vb) {
@@ -568,13 +560,14 @@ public:
     // as a byte) and an id.
     static constexpr std::size_t flagBytesPerVertex = 1;
     static constexpr std::size_t arrayBytesPerVertex = flagBytesPerVertex + sizeof(int);
-    // What the analysis of g takes at its peak, in the first pass: the reversed graph, the flags,
-    // every vertex on the stack, and search frames for the longest chain g could hold. The second
-    // pass holds the ids in the reversed graph's place, and they take less than its heads alone.
-    static std::size_t peakBytes(const Graph& g);
+    // What the analysis of N vertices whose lists hold `cells` takes at its peak, in the first
+    // pass: the reversed graph, the flags, every vertex on the stack, and search frames for the
+    // longest chain the graph could hold. The second pass holds the ids in the reversed graph's
+    // place, and they take less than its heads alone.
+    static std::size_t peakBytes(int N, std::size_t cells);
     // The peak of the analysis of N vertices without an edge: the least that any run of that
     // node count needs besides its graph, whatever pairs are typed.
-    static std::size_t leastPeakBytes(int N);
+    static std::size_t leastPeakBytes(int N) { return peakBytes(N, 0); }
 
 private:
     // A search in progress, held as a cell of its vertex's list (see searchFrames).
@@ -582,17 +575,11 @@ private:
         const Node* cell;
     };
 
-    static std::size_t searchDepthBound(std::size_t vertices, std::size_t cells) {
-        return std::min(vertices, cells + 1);
+    static std::size_t searchDepthBound(int N, std::size_t cells) {
+        return std::min(static_cast<std::size_t>(N), cells + 1);
     }
-    static std::size_t searchDepthBound(const Graph& g) {
-        return searchDepthBound(static_cast<std::size_t>(g.vertexCount()), g.cellCount());
-    }
-    static std::size_t peakBytes(std::size_t reversalBytes, std::size_t vertices,
-                                 std::size_t depth) {
-        return reversalBytes + vertices * arrayBytesPerVertex + depth * sizeof(SearchFrame);
-    }
-    void takeSearchStorage(const Graph& g);
+    static std::size_t cellsOf(const Graph& g);
+    void takeSearchStorage(const Graph& g, std::size_t cells);
     void firstPass(const Graph* grev);
     void secondPass(const Graph* g);
     void reach(const Graph* g, int vid, bool doStack);
@@ -619,23 +606,28 @@ private:
     Line traceLine;
 };
 
-std::size_t StronglyConnectedComponent::peakBytes(const Graph& g) {
-    return peakBytes(g.reversalBytes(), static_cast<std::size_t>(g.vertexCount()),
-                     searchDepthBound(g));
+std::size_t StronglyConnectedComponent::peakBytes(int N, std::size_t cells) {
+    return Graph::reversalBytesFor(N, cells) + static_cast<std::size_t>(N) * arrayBytesPerVertex +
+           searchDepthBound(N, cells) * sizeof(SearchFrame);
 }
 
-std::size_t StronglyConnectedComponent::leastPeakBytes(int N) {
-    const auto n = static_cast<std::size_t>(N);
-    // Without edges, the reversed graph is its heads alone.
-    return peakBytes(Graph::bytesFor(N), n, searchDepthBound(n, 0));
+// The cells of g's lists, counted by a walk of them: the analysis reads its graph only through
+// vertexCount, getAdjVertices and reverse.
+std::size_t StronglyConnectedComponent::cellsOf(const Graph& g) {
+    std::size_t cells = 0;
+    for (int vid = 0; vid < g.vertexCount(); ++vid)
+        for (const Node* cell = g.getAdjVertices(vid); cell != nullptr; cell = cell->next)
+            ++cells;
+    return cells;
 }
 
 StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
     std::cout << "\nSCC Constructor: Creating reverse graph..." << std::endl;
-    ensureRoomFor(peakBytes(*g));
+    const std::size_t cells = cellsOf(*g);
+    ensureRoomFor(peakBytes(g->vertexCount(), cells));
     std::unique_ptr<Graph> grev = g->reverse();
     std::cout << "\nSCC Constructor: Compare to original graph..." << std::endl;
-    takeSearchStorage(*g);
+    takeSearchStorage(*g, cells);
     init();
     firstPass(grev.get());
     // Only the second pass gives vertices their components, so their array is taken once the
@@ -648,13 +640,13 @@ StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
 
 // Taken whole before the first pass, so that neither the stack nor the frames grow, and so
 // neither copies itself, during a search.
-void StronglyConnectedComponent::takeSearchStorage(const Graph& g) {
+void StronglyConnectedComponent::takeSearchStorage(const Graph& g, std::size_t cells) {
     N = g.vertexCount();
     wasVisited.resize(N);
     std::vector<int> stackStorage;
     stackStorage.reserve(N);
     topoStack = std::stack<int, std::vector<int>>(std::move(stackStorage));
-    searchFrames.reserve(searchDepthBound(g));
+    searchFrames.reserve(searchDepthBound(N, cells));
 }
 
 // A search of the reversed graph from every vertex not yet reached, in ascending order: every
@@ -724,9 +716,9 @@ int StronglyConnectedComponent::innermostVertex(int root) const {
 }
 
 // Marks vid as reached by the search under way, gives it that search's component in the second
-// pass, and opens its frame. The heads of the lists of its targets not yet reached, which the
-// search will read next and which lie anywhere in a large graph, are fetched together now rather
-// than one by one as the search gets to them.
+// pass, and opens its frame. The lists of its targets not yet reached, which the search will
+// read next and which lie anywhere in a large graph, are looked up together now, their heads read
+// side by side and each first cell fetched, rather than one by one as the search gets to them.
 void StronglyConnectedComponent::reach(const Graph* g, int vid, bool doStack) {
     wasVisited.set(vid);
     if (!doStack)
@@ -735,7 +727,7 @@ void StronglyConnectedComponent::reach(const Graph* g, int vid, bool doStack) {
     searchFrames.push_back({first});
     for (const Node* cell = first; cell != nullptr; cell = cell->next)
         if (!wasVisited[cell->id])
-            g->prefetchAdjVertices(cell->id);
+            prefetch::forReading(g->getAdjVertices(cell->id));
 }
 
 // Every vertex vid could reach unreached has finished before vid itself does.

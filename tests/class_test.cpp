@@ -721,9 +721,10 @@ TEST(MemoryRoom, TheReversedGraphOfAStarTakesNoMoreThanIsCountedForIt) {
         const std::unique_ptr<Graph> reversed = star.reverse();
         const std::size_t taken = residentBytes() - before;
         const std::size_t inDegrees = vertices * sizeof(std::uint32_t);
-        EXPECT_LE(taken, star.reversalBytes() + inDegrees + (std::size_t{1} << 20));
+        EXPECT_LE(taken, Graph::reversalBytesFor(vertices, star.cellCount()) + inDegrees +
+                             (std::size_t{1} << 20));
         EXPECT_LE(inDegrees, vertices * StronglyConnectedComponent::arrayBytesPerVertex);
-        EXPECT_GT(taken, star.reversalBytes() / 2);
+        EXPECT_GT(taken, Graph::reversalBytesFor(vertices, star.cellCount()) / 2);
     }
 }
 
