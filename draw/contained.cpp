@@ -15,6 +15,7 @@
 #include <fstream>
 #include <new>
 #include <optional>
+#include <system_error>
 
 #include "output.h"
 #include "render.h"
@@ -136,7 +137,12 @@ void relay(const std::string& said) {
                 (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line + '\n';
         start = end + 1;
     }
-    writeAll(STDERR_FILENO, lines);
+    // What standard error cannot take is lost, as std::cerr would lose it: the picture is
+    // still written.
+    try {
+        writeAll(STDERR_FILENO, lines);
+    } catch (const std::system_error&) {
+    }
 }
 
 // A pipe whose two ends close on exec and when it goes.

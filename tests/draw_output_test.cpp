@@ -443,6 +443,21 @@ TEST(OutputTarget, ClosedStandardStreamsTakeNoFilesPlace) {
     EXPECT_TRUE(readFile(folder.file("run.svg")) == told.output)
         << "the picture holds more than itself";
 
+    // Standard error on a full device, made in the folder: the word about the colour is lost,
+    // the picture is not.
+    if (isRoot()) {
+        const std::string full = folder.file("full");
+        ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        TemporaryFile in, out;
+        std::ofstream(in.name(), std::ios::binary) << caseOutput("worked_run");
+        std::vector<std::string> toOther = arguments;
+        toOther.insert(toOther.end(), {"-o", folder.file("past_full_errors.svg")});
+        DrawRun run;
+        waitForDraw(startDraw(toOther, in.name(), out.name(), full, {}), run);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_TRUE(readFile(folder.file("past_full_errors.svg")) == told.output);
+    }
+
     DrawSetting closedOutput;
     closedOutput.closedStreams = {STDOUT_FILENO};
     const DrawRun dot = runDraw({}, caseOutput("worked_run"), closedOutput);
