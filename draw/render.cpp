@@ -138,8 +138,8 @@ std::optional<pointf> inchesPairOf(Agraph_t* graph, const char* name) {
     return pointf{inches.x * pointsPerInch, (read == 1 ? inches.x : inches.y) * pointsPerInch};
 }
 
-// The canvas a bitmap is drawn on, in points, as Graphviz's renderer works it out after the
-// layout: the layout's box and its pad, scaled down to `size` (or up to it, where it ends in !),
+// The canvas that Graphviz's renderer draws on, in points, as it works it out after the layout:
+// the layout's box and its pad, scaled down to `size` (or up to it, where it ends in !),
 // or the width and height that `viewport` gives, and then the margin around it all.
 pointf canvasOf(Agraph_t* graph) {
     constexpr double defaultPad = 4;
