@@ -304,14 +304,13 @@ void refuseIllFormed(const std::string& svg, const std::vector<UserAttribute>& a
     const std::optional<XmlFault> fault = firstXmlFault(svg);
     if (!fault)
         return;
-    const std::string why =
-        " an SVG that is not well-formed XML, which no browser would show "
-        "(expat: " +
-        fault->what + "); nothing written";
     std::string options;
     for (const std::string& option : optionsHolding(svg, fault->byteIndex, attributes))
         options += (options.empty() ? "" : " and ") + option;
-    throw Failure(options.empty() ? "Graphviz wrote" + why : options + " gave" + why);
+    const std::string who = options.empty() ? "Graphviz wrote" : options + " gave";
+    const std::string parserSaid = " (expat: " + fault->what + "); nothing written";
+    throw Failure(who + " an SVG that is not well-formed XML, which no browser would show" +
+                  parserSaid);
 }
 
 // A transcript's bytes as they arrive, from a file or standard input. A read that fails is the
