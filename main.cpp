@@ -73,7 +73,7 @@
 #include <vector>
 // ---- The machinery's interface -----------------------------------------------------------------
 //
-// What the program's parts take from its machinery, declared here and defined after main.
+// What the graph and the analysis take from the machinery, declared here and defined after main.
 namespace machinery {
 
 // Refuses, as the allocation itself would, memory that the process cannot be given: what the
