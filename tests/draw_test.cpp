@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -493,8 +495,13 @@ struct PictureGeometry {
         double left, top, right, bottom;
         std::string text;
     };
+    struct Circle {
+        double x, y, radius;
+    };
     std::vector<TextBox> labels;
     std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> edges;
+    std::map<std::string, TextBox> boxes;  // by name (cluster_0, ...), as the rectangle drawn
+    std::map<int, Circle> vertices;        // by id, as the outermost outline drawn
 };
 
 std::string propertyOf(xmlNode* element, const char* name) {
@@ -559,6 +566,50 @@ std::vector<std::pair<double, double>> pointsAlong(const std::string& path) {
     return points;
 }
 
+// The first element named `name` at any depth below `element`.
+xmlNode* descendantNamed(xmlNode* element, const char* name) {
+    for (xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(child->name, BAD_CAST name))
+            return child;
+        if (xmlNode* const found = descendantNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The rectangle round a polygon's points, "x,y x,y ...".
+PictureGeometry::TextBox rectangleOf(const std::string& points, const std::string& name) {
+    PictureGeometry::TextBox box{1e300, 1e300, -1e300, -1e300, name};
+    std::istringstream pairs(points);
+    for (double x = 0, y = 0; pairs >> x && pairs.ignore(1) && pairs >> y;) {
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+               std::max(box.bottom, y), name};
+    }
+    return box;
+}
+
+// A vertex's outermost outline: the largest of its ellipses (a root has two), taken as a circle
+// of its larger radius.
+PictureGeometry::Circle outlineOf(xmlNode* node) {
+    PictureGeometry::Circle outline{0, 0, 0};
+    for (xmlNode* at = descendantNamed(node, "ellipse"); at != nullptr; at = at->next) {
+        if (at->type != XML_ELEMENT_NODE || !xmlStrEqual(at->name, BAD_CAST "ellipse"))
+            continue;
+        const double radius =
+            std::max(std::stod(propertyOf(at, "rx")), std::stod(propertyOf(at, "ry")));
+        if (radius > outline.radius)
+            outline = {std::stod(propertyOf(at, "cx")), std::stod(propertyOf(at, "cy")), radius};
+    }
+    return outline;
+}
+
+bool isVertexName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
 void collectGeometry(xmlNode* element, PictureGeometry& geometry) {
     for (xmlNode* child = element; child != nullptr; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
@@ -575,6 +626,11 @@ void collectGeometry(xmlNode* element, PictureGeometry& geometry) {
             if (kind == "edge")
                 geometry.edges.emplace_back(
                     name, pointsAlong(propertyOf(childNamed(child, "path"), "d")));
+            if (kind == "cluster" && childNamed(child, "polygon") != nullptr)
+                geometry.boxes[name] =
+                    rectangleOf(propertyOf(childNamed(child, "polygon"), "points"), name);
+            if (kind == "node" && isVertexName(name))
+                geometry.vertices[std::stoi(name)] = outlineOf(child);
         }
         collectGeometry(child->children, geometry);
     }
@@ -590,9 +646,9 @@ PictureGeometry geometryOf(const std::string& svgText) {
     return geometry;
 }
 
-// No edge's path runs through the label of a box, in the worked run, a chain of five components,
-// the README's larger example and random runs of up to 40 vertices.
-TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
+// The worked run, a chain of five components, the README's larger example and 30 random runs of
+// up to 40 vertices, each with what it is.
+std::vector<std::pair<std::string, std::string>> picturedRuns() {
     std::vector<std::pair<std::string, std::string>> runs = {
         {"the worked run", caseOutput("worked_run")},
         {"a chain of five components", runProgram("5\n0 1\n1 2\n2 3\n3 4\n-1 -1\n").output},
@@ -609,7 +665,12 @@ TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
         input << "-1 -1\n";
         runs.emplace_back("random input:\n" + input.str(), runProgram(input.str()).output);
     }
-    for (const auto& [what, transcript] : runs) {
+    return runs;
+}
+
+// No edge's path runs through the label of a box.
+TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
+    for (const auto& [what, transcript] : picturedRuns()) {
         SCOPED_TRACE(what);
         const DrawRun draw = runDraw({"-T", "svg"}, transcript);
         ASSERT_EQ(draw.exitStatus, 0) << draw.errors;
@@ -627,6 +688,46 @@ TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
                 EXPECT_FALSE(crosses) << "the edge " << edge << " crosses the label " << label.text;
             }
         }
+    }
+}
+
+// Every vertex stands wholly inside its own component's box and touches no other box, no two
+// vertices overlap, and no two boxes do.
+TEST(Rendering, EachVertexStandsInItsOwnBoxAloneAndNothingOverlaps) {
+    const auto overlap = [](const PictureGeometry::TextBox& a, const PictureGeometry::TextBox& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const auto squareOf = [](const PictureGeometry::Circle& c) {
+        return PictureGeometry::TextBox{c.x - c.radius, c.y - c.radius, c.x + c.radius,
+                                        c.y + c.radius, ""};
+    };
+    for (const auto& [what, transcript] : picturedRuns()) {
+        SCOPED_TRACE(what);
+        const RecordedRun run = readTranscript(transcript);
+        const PictureGeometry geometry = geometryOf(runDraw({"-T", "svg"}, transcript).output);
+        ASSERT_EQ(static_cast<int>(geometry.vertices.size()), run.vertexCount);
+        ASSERT_EQ(static_cast<int>(geometry.boxes.size()), run.componentCount);
+        for (const auto& [vertex, circle] : geometry.vertices) {
+            const std::string own = "cluster_" + std::to_string(run.componentOf[vertex]);
+            for (const auto& [name, box] : geometry.boxes) {
+                const PictureGeometry::TextBox square = squareOf(circle);
+                const bool isInside = square.left >= box.left && square.right <= box.right &&
+                                      square.top >= box.top && square.bottom <= box.bottom;
+                EXPECT_TRUE(name != own || isInside)
+                    << "vertex " << vertex << " is not wholly inside " << name;
+                EXPECT_TRUE(name == own || !overlap(square, box))
+                    << "vertex " << vertex << " touches " << name;
+            }
+            for (const auto& [other, otherCircle] : geometry.vertices) {
+                const double apart = std::hypot(circle.x - otherCircle.x, circle.y - otherCircle.y);
+                EXPECT_TRUE(other <= vertex || apart >= circle.radius + otherCircle.radius)
+                    << "vertices " << vertex << " and " << other << " overlap";
+            }
+        }
+        for (const auto& [name, box] : geometry.boxes)
+            for (const auto& [otherName, otherBox] : geometry.boxes)
+                EXPECT_TRUE(name >= otherName || !overlap(box, otherBox))
+                    << name << " and " << otherName << " overlap";
     }
 }
 
