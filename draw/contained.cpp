@@ -126,17 +126,8 @@ bool readUntil(int picture, int said, std::chrono::steady_clock::time_point dead
 void relay(const std::string& said) {
     const std::string ours = "scc-draw: ";
     std::string lines;
-    std::size_t start = 0;
-    while (start < said.size()) {
-        std::size_t end = said.find('\n', start);
-        if (end == std::string::npos)
-            end = said.size();
-        const std::string line = said.substr(start, end - start);
-        if (!line.empty())
-            lines +=
-                (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line + '\n';
-        start = end + 1;
-    }
+    for (const std::string& line : nonEmptyLinesOf(said))
+        lines += (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line + '\n';
     // What standard error cannot take is lost, as std::cerr would lose it: the picture is
     // still written.
     try {

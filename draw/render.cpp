@@ -37,18 +37,12 @@ int collectGraphvizMessage(char* message) {
 // Graphviz's words, one line each, without its own "Error: " or "Warning: ".
 std::vector<std::string> linesOfGraphvizSaid() {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < graphvizSaid.size()) {
-        std::size_t end = graphvizSaid.find('\n', start);
-        if (end == std::string::npos)
-            end = graphvizSaid.size();
-        std::string line = graphvizSaid.substr(start, end - start);
+    for (std::string& line : nonEmptyLinesOf(graphvizSaid)) {
         for (const char* prefix : {"Error: ", "Warning: "})
             if (line.compare(0, std::char_traits<char>::length(prefix), prefix) == 0)
                 line.erase(0, std::char_traits<char>::length(prefix));
         if (!line.empty())
             lines.push_back(line);
-        start = end + 1;
     }
     graphvizSaid.clear();
     return lines;
@@ -263,6 +257,20 @@ void addBoxes(Agraph_t* root, Agraph_t* graph, LayoutSize& size) {
 }
 
 }  // namespace
+
+std::vector<std::string> nonEmptyLinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
 
 LayoutSize layoutSizeOf(Agraph_t* graph) {
     int notesAndTheirEdges = 0;

@@ -44,6 +44,10 @@ struct UserAttribute {
     std::string value;
 };
 
+// The lines of `text` that hold anything, without their line breaks: Graphviz's words, said one
+// line each.
+std::vector<std::string> nonEmptyLinesOf(const std::string& text);
+
 // Graphviz could not lay the picture out or render it; says what Graphviz said.
 class RenderError : public std::runtime_error {
 public:

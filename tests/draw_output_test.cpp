@@ -446,8 +446,8 @@ TEST(OutputTarget, ClosedStandardStreamsTakeNoFilesPlace) {
     // Standard error on a full device, made in the folder: the word about the colour is lost,
     // the picture is not.
     if (isRoot()) {
-        const std::string full = folder.file("full");
-        ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        const std::string full = characterDevice("full", 7)(folder);
+        ASSERT_EQ(typeOf(full), S_IFCHR);
         TemporaryFile in, out;
         std::ofstream(in.name(), std::ios::binary) << caseOutput("worked_run");
         std::vector<std::string> toOther = arguments;
