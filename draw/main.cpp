@@ -36,7 +36,7 @@ namespace {
 
 std::string usage() {
     return "usage: scc-draw [--map | --steps] [--no-key] [-T FORMAT] [-o FILE] [-Gname=value]...\n"
-           "                [--layout-seconds N] [TRANSCRIPT]\n"
+           "                [--layout=whole|composed] [--layout-seconds N] [TRANSCRIPT]\n"
            "Draws a run of scc from its transcript (its whole standard output), read from\n"
            "TRANSCRIPT or from standard input.\n"
            "  --map          draw the map of components instead of the graph\n"
@@ -46,6 +46,9 @@ std::string usage() {
            formatNames() +
            "; by default the ending of FILE, or dot\n"
            "  -o FILE        write to FILE instead of standard output (- for standard output)\n"
+           "  --layout=whole|composed\n"
+           "                 lay the picture out by dot at once, or box by box and then the\n"
+           "                 map of the boxes (by default whole where that is quick)\n"
            "  --layout-seconds N\n"
            "                 give the layout N seconds at the most (60, or 300 for one\n"
            "                 predicted slow)\n"
@@ -68,6 +71,7 @@ struct Options {
     std::optional<std::string> outputPath;
     std::optional<std::string> inputPath;
     std::vector<UserAttribute> attributes;
+    std::optional<LayoutKind> layout;
     std::optional<int> layoutSeconds;
     bool showUsage = false;
     bool showVersion = false;
@@ -122,6 +126,15 @@ int positiveSeconds(const std::string& text) {
     return seconds;
 }
 
+// A layout as --layout names it.
+LayoutKind layoutNamed(const std::string& name) {
+    if (name == "whole")
+        return LayoutKind::whole;
+    if (name == "composed")
+        return LayoutKind::composed;
+    throw Failure("--layout takes whole or composed, not " + name);
+}
+
 Options parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -143,6 +156,12 @@ Options parseOptions(int argc, char** argv) {
             options.drawSteps = true;
         else if (argument == "--no-key")
             options.withKey = false;
+        else if (argument.compare(0, 9, "--layout=") == 0)
+            options.layout = layoutNamed(argument.substr(9));
+        else if (argument == "--layout" && i + 1 < argc)
+            options.layout = layoutNamed(argv[++i]);
+        else if (argument == "--layout")
+            throw Failure("option --layout needs a value");
         else if (argument == "--layout-seconds" && i + 1 < argc)
             options.layoutSeconds = positiveSeconds(argv[++i]);
         else if (argument == "--layout-seconds")
@@ -368,18 +387,35 @@ std::string insteadOf(const Options& options) {
     return options.drawMap ? "" : "; --map draws the components instead";
 }
 
+// How a picture is laid out, and what that is predicted to cost.
+struct LayoutPlan {
+    LayoutKind kind;
+    LayoutEffort effort;
+};
+
+// dot lays a picture out at once where that is quick, and box by box past it, unless the user
+// chooses; a picture without boxes (the map, or a run without vertices) has nothing to compose.
+LayoutPlan planOf(LayoutSize size, const Options& options) {
+    const LayoutEffort whole = effortOf(size, LayoutKind::whole);
+    const LayoutKind otherwise =
+        whole == LayoutEffort::quick ? LayoutKind::whole : LayoutKind::composed;
+    const LayoutKind kind =
+        size.boxes == 0 ? LayoutKind::whole : options.layout.value_or(otherwise);
+    return {kind, kind == LayoutKind::whole ? whole : effortOf(size, kind)};
+}
+
 // Says before a long layout starts that it will take a while, and refuses one that would not end
-// within minutes, or within the machine's memory. Returns what the layout is predicted to cost.
-LayoutEffort announceLayout(Agraph_t* picture, const Options& options, Format format) {
+// within minutes, or within the machine's memory. Returns the plan of the layout.
+LayoutPlan announceLayout(Agraph_t* picture, const Options& options, Format format) {
     if (format == Format::dot)
-        return LayoutEffort::quick;
+        return {LayoutKind::whole, LayoutEffort::quick};
     const LayoutSize size = layoutSizeOf(picture);
     std::string what = std::to_string(size.boxes) + " boxes and " +
                        std::to_string(size.nodesAndEdges) + " nodes and edges";
     if (size.cycleEdges > 0)
         what += ", " + std::to_string(size.cycleEdges) + " of them closing cycles inside boxes";
-    const LayoutEffort effort = effortOf(size);
-    switch (effort) {
+    const LayoutPlan plan = planOf(size, options);
+    switch (plan.effort) {
     case LayoutEffort::tooLarge:
         throw Failure("a picture of " + what + " is too large for dot to lay out within a minute" +
                       insteadOf(options));
@@ -389,7 +425,7 @@ LayoutEffort announceLayout(Agraph_t* picture, const Options& options, Format fo
         break;
     case LayoutEffort::quick: break;
     }
-    return effort;
+    return plan;
 }
 
 // The longest a layout may take before it is given up: far past what the prediction expects of
@@ -403,20 +439,19 @@ std::chrono::seconds layoutDeadline(LayoutEffort effort, const Options& options)
 
 // The picture in `format`, laid out and rendered by Graphviz in a child process, which says
 // Graphviz's warnings itself; DOT, which needs no layout, here.
-std::string rendered(Agraph_t* picture, Format format, const Options& options,
-                     LayoutEffort effort) {
+std::string rendered(Agraph_t* picture, Format format, const Options& options, LayoutPlan plan) {
     const auto render = [&] {
         std::vector<std::string> notices;
-        std::string bytes = ::render(picture, format, options.attributes, notices);
+        std::string bytes = ::render(picture, format, plan.kind, options.attributes, notices);
         for (const std::string& notice : notices)
             std::cerr << "scc-draw: " << notice << '\n';
         return bytes;
     };
     if (format == Format::dot)
         return render();
-    if (effort == LayoutEffort::slow)
+    if (plan.kind == LayoutKind::whole && plan.effort == LayoutEffort::slow)
         quickenSlowLayout(picture);
-    const std::chrono::seconds deadline = layoutDeadline(effort, options);
+    const std::chrono::seconds deadline = layoutDeadline(plan.effort, options);
     return renderInChild(render, deadline,
                          "the layout took more than " + std::to_string(deadline.count()) + " s" +
                              insteadOf(options));
@@ -449,9 +484,8 @@ int run(int argc, char** argv) {
     const GraphPointer picture = options.drawMap ? mapOfComponents(model)
                                  : isPage        ? pictureForSteps(model)
                                                  : pictureOfGraph(model, options.withKey);
-    const LayoutEffort effort = announceLayout(picture.get(), options, format);
-    const std::string drawn =
-        rendered(picture.get(), isPage ? Format::svg : format, options, effort);
+    const LayoutPlan plan = announceLayout(picture.get(), options, format);
+    const std::string drawn = rendered(picture.get(), isPage ? Format::svg : format, options, plan);
     if (infoOf(format).isMarkup)
         refuseIllFormed(drawn, options.attributes);
     const std::string bytes = isPage ? stepsPage(model, drawn) : drawn;

@@ -2,6 +2,8 @@
 
 #include <graphviz/gvc.h>
 
+#include "composed_layout.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -57,11 +59,15 @@ struct FreeContext {
     void operator()(GVC_t* context) const { gvFreeContext(context); }
 };
 
-// A layout of a graph, released before the graph itself is.
+// A layout of a graph, released before the graph itself is. A composed layout places everything
+// itself, and Graphviz's nop2 engine then takes the places as they stand.
 class Layout {
 public:
-    Layout(GVC_t* context, Agraph_t* graph) : context(context), graph(graph) {
-        if (gvLayout(context, graph, "dot") != 0)
+    Layout(GVC_t* context, Agraph_t* graph, LayoutKind kind, std::vector<std::string>& notices)
+        : context(context), graph(graph) {
+        if (kind == LayoutKind::composed && !composeLayout(context, graph, notices))
+            failRendering("lay the picture's parts out");
+        if (gvLayout(context, graph, kind == LayoutKind::composed ? "nop2" : "dot") != 0)
             failRendering("lay the picture out");
     }
     ~Layout() { gvFreeLayout(context, graph); }
@@ -226,37 +232,53 @@ void applyOverAll(Agraph_t* graph, const UserAttribute& attribute) {
 void addBoxes(Agraph_t* root, Agraph_t* graph, LayoutSize& size) {
     for (Agraph_t* sub = agfstsubg(graph); sub != nullptr; sub = agnxtsubg(sub)) {
         if (std::string(agnameof(sub)).compare(0, 7, "cluster") == 0) {
-            long long vertices = 0;
-            // Each pair of vertices joined inside the box, once: a pair joined both ways crosses
-            // nothing, as a long path walked there and back shows.
-            std::vector<std::pair<IDTYPE, IDTYPE>> joined;
-            for (Agnode_t* node = agfstnode(sub); node != nullptr; node = agnxtnode(sub, node)) {
-                if (isProgramsNote(node))
-                    continue;
-                ++vertices;
-                for (Agedge_t* edge = agfstout(root, node); edge != nullptr;
-                     edge = agnxtout(root, edge)) {
-                    if (agsubnode(sub, aghead(edge), 0) == nullptr)
-                        continue;
-                    const IDTYPE from = AGSEQ(node);
-                    const IDTYPE to = AGSEQ(aghead(edge));
-                    joined.emplace_back(std::min(from, to), std::max(from, to));
-                }
-            }
-            std::sort(joined.begin(), joined.end());
-            const auto pairs = std::unique(joined.begin(), joined.end()) - joined.begin();
-            // The pairs beyond the fewest that could join the box's vertices.
-            const long long cycleEdges =
-                std::max(0LL, static_cast<long long>(pairs) - (vertices - 1));
+            const BoxTangle box = tangleOf(root, sub);
             ++size.boxes;
-            size.cycleEdges += cycleEdges;
-            size.tangle += cycleEdges * vertices;
+            size.cycleEdges += box.cycleEdges;
+            size.tangle += box.tangle();
         }
         addBoxes(root, sub, size);
     }
 }
 
+// Where a composed layout's time crosses about 2 seconds, and a minute: its boxes are laid out
+// one by one, the densest by force, and most of its time goes to dot's layout of the map of the
+// boxes, which grows with their number.
+LayoutEffort composedEffortOf(LayoutSize size) {
+    constexpr int slowBoxes = 1000, slowNodesAndEdges = 20000;
+    constexpr int tooManyBoxes = 6000, tooMuchWork = 200000;
+    if (size.boxes > tooManyBoxes || size.nodesAndEdges > tooMuchWork)
+        return LayoutEffort::tooLarge;
+    if (size.boxes > slowBoxes || size.nodesAndEdges > slowNodesAndEdges)
+        return LayoutEffort::slow;
+    return LayoutEffort::quick;
+}
+
 }  // namespace
+
+BoxTangle tangleOf(Agraph_t* root, Agraph_t* box) {
+    BoxTangle tangle;
+    // Each pair of vertices joined inside the box, once: a pair joined both ways crosses
+    // nothing, as a long path walked there and back shows.
+    std::vector<std::pair<IDTYPE, IDTYPE>> joined;
+    for (Agnode_t* node = agfstnode(box); node != nullptr; node = agnxtnode(box, node)) {
+        if (isProgramsNote(node))
+            continue;
+        ++tangle.vertices;
+        for (Agedge_t* edge = agfstout(root, node); edge != nullptr; edge = agnxtout(root, edge)) {
+            if (agsubnode(box, aghead(edge), 0) == nullptr)
+                continue;
+            const IDTYPE from = AGSEQ(node);
+            const IDTYPE to = AGSEQ(aghead(edge));
+            joined.emplace_back(std::min(from, to), std::max(from, to));
+        }
+    }
+    std::sort(joined.begin(), joined.end());
+    const auto pairs = std::unique(joined.begin(), joined.end()) - joined.begin();
+    // The pairs beyond the fewest that could join the box's vertices.
+    tangle.cycleEdges = std::max(0LL, static_cast<long long>(pairs) - (tangle.vertices - 1));
+    return tangle;
+}
 
 std::vector<std::string> nonEmptyLinesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -287,7 +309,9 @@ LayoutSize layoutSizeOf(Agraph_t* graph) {
 // (docs/layout-times.md has the measurements and the commands that give them). dot's work is
 // its nodes and edges and, weighing as much as nine of them each, its boxes; a box dense with
 // edges costs it most, by its tangle. A layout at any bound takes under a minute.
-LayoutEffort effortOf(LayoutSize size) {
+LayoutEffort effortOf(LayoutSize size, LayoutKind kind) {
+    if (kind == LayoutKind::composed)
+        return composedEffortOf(size);
     constexpr int slowBoxes = 550, slowNodesAndEdges = 5000;
     constexpr long long slowTangle = 20000;
     constexpr int tooManyBoxes = 1200, boxWeight = 9, tooMuchWork = 16000;
@@ -342,7 +366,8 @@ std::optional<std::string> endingOf(const std::string& path) {
     return ending;
 }
 
-std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribute>& attributes,
+std::string render(Agraph_t* graph, Format format, LayoutKind layout,
+                   const std::vector<UserAttribute>& attributes,
                    std::vector<std::string>& notices) {
     agseterrf(collectGraphvizMessage);
     const FormatInfo& info = infoOf(format);
@@ -357,7 +382,7 @@ std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribu
         return dotText(graph);
 
     const std::unique_ptr<GVC_t, FreeContext> context(gvContext());
-    const Layout layout(context.get(), graph);
+    const Layout laidOut(context.get(), graph, layout, notices);
     const pointf canvas = canvasOf(graph);
     refuseEmpty(canvas);
     if (info.isBitmap)

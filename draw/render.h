@@ -66,8 +66,15 @@ struct LayoutSize {
     long long tangle = 0;      // the sum over the boxes of their cycle edges times their vertices
 };
 enum class LayoutEffort { quick, slow, tooLarge };
+// What makes one box costly to lay out: its vertices, and the edges that close cycles among them.
+struct BoxTangle {
+    long long vertices = 0;
+    long long cycleEdges = 0;  // the pairs joined beyond the fewest that join the vertices
+    long long tangle() const { return cycleEdges * vertices; }
+};
+// `box`'s tangle; `root` holds its edges.
+BoxTangle tangleOf(Agraph_t* root, Agraph_t* box);
 LayoutSize layoutSizeOf(Agraph_t* graph);
-LayoutEffort effortOf(LayoutSize size);
 // Cuts the crossing minimisation of a layout predicted slow to a tenth of dot's default passes,
 // where most of its time goes; a user's -Gmclimit wins.
 void quickenSlowLayout(Agraph_t* graph);
@@ -85,8 +92,15 @@ constexpr const char* boxLabelPrefix = "label_";
 constexpr double maxBitmapPixels = 16384;
 constexpr double lowestBitmapDpi = 1;
 
+// How a picture is laid out: by dot at once, or box by box and then the map of the boxes (see
+// composed_layout.h), which is quicker for large pictures.
+enum class LayoutKind { whole, composed };
+
+// How long laying a picture of `size` out takes, whole or composed.
+LayoutEffort effortOf(LayoutSize size, LayoutKind kind);
+
 // The picture's bytes in `format`. `attributes` are set after the program's own, on the graph
 // and on every vertex and edge, so they win.
 // `notices` gets what the user should hear of: a resolution lowered to fit, Graphviz's warnings.
-std::string render(Agraph_t* graph, Format format, const std::vector<UserAttribute>& attributes,
-                   std::vector<std::string>& notices);
+std::string render(Agraph_t* graph, Format format, LayoutKind layout,
+                   const std::vector<UserAttribute>& attributes, std::vector<std::string>& notices);

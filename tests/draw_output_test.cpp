@@ -346,7 +346,7 @@ TEST(OutputTarget, GraphvizsCrashAndALayoutPastItsTimeLeaveTheOlderPicture) {
          caseOutput("worked_run"),
          "Graphviz crashed while laying out the picture (signal 11); nothing written"},
         {"past the deadline",
-         {"--layout-seconds", "1"},
+         {"--layout=whole", "--layout-seconds", "1"},
          runProgram("900\n-1 -1\n").output,
          "the layout took more than 1 s; --map draws the components instead"},
     };

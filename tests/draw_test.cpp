@@ -668,23 +668,79 @@ std::vector<std::pair<std::string, std::string>> picturedRuns() {
     return runs;
 }
 
+// Random input of `vertices` vertices and `pairs` pairs, the same for the same seed.
+std::string randomInput(int vertices, int pairs, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::ostringstream input;
+    input << vertices << '\n';
+    for (int pair = 0; pair < pairs; ++pair)
+        input << rng() % vertices << ' ' << rng() % vertices << '\n';
+    input << "-1 -1\n";
+    return input.str();
+}
+
+// A picture of a run as laid out one way, with what it is, the run and its geometry.
+struct LaidOutPicture {
+    std::string what;
+    bool isComposed;
+    RecordedRun run;
+    PictureGeometry geometry;
+};
+
+// The pictured runs laid out whole and composed, and, composed alone, a run with one large
+// component dense with edges and a run of 1,000 vertices; drawn once for all the tests below.
+const std::vector<LaidOutPicture>& laidOutPictures() {
+    static const std::vector<LaidOutPicture> pictures = [] {
+        std::vector<std::pair<std::string, std::string>> composedOnly = {
+            {"300 vertices, 900 pairs", runProgram(randomInput(300, 900, 7)).output},
+            {"1,000 vertices, 1,500 pairs", runProgram(randomInput(1000, 1500, 5)).output},
+        };
+        std::vector<LaidOutPicture> laidOut;
+        const auto draw = [&](const std::string& layout, const std::string& what,
+                              const std::string& transcript) {
+            const DrawRun drawn = runDraw({"-T", "svg", "--layout=" + layout}, transcript);
+            EXPECT_EQ(drawn.exitStatus, 0) << what << '\n' << drawn.errors;
+            laidOut.push_back({layout + ": " + what, layout == "composed",
+                               readTranscript(transcript), geometryOf(drawn.output)});
+        };
+        for (const auto& [what, transcript] : picturedRuns()) {
+            draw("whole", what, transcript);
+            draw("composed", what, transcript);
+        }
+        for (const auto& [what, transcript] : composedOnly)
+            draw("composed", what, transcript);
+        return laidOut;
+    }();
+    return pictures;
+}
+
+using Rectangle = PictureGeometry::TextBox;
+
+bool holds(const Rectangle& box, std::pair<double, double> point) {
+    return point.first >= box.left && point.first <= box.right && point.second >= box.top &&
+           point.second <= box.bottom;
+}
+
+bool overlap(const Rectangle& a, const Rectangle& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+Rectangle squareOf(const PictureGeometry::Circle& c) {
+    return {c.x - c.radius, c.y - c.radius, c.x + c.radius, c.y + c.radius, ""};
+}
+
 // No edge's path runs through the label of a box.
 TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
-    for (const auto& [what, transcript] : picturedRuns()) {
-        SCOPED_TRACE(what);
-        const DrawRun draw = runDraw({"-T", "svg"}, transcript);
-        ASSERT_EQ(draw.exitStatus, 0) << draw.errors;
-        const PictureGeometry geometry = geometryOf(draw.output);
-        EXPECT_EQ(static_cast<int>(geometry.labels.size()),
-                  readTranscript(transcript).componentCount);
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        SCOPED_TRACE(picture.what);
+        const PictureGeometry& geometry = picture.geometry;
+        EXPECT_EQ(static_cast<int>(geometry.labels.size()), picture.run.componentCount);
         for (const auto& [edge, points] : geometry.edges) {
             ASSERT_FALSE(points.empty()) << edge;
-            for (const PictureGeometry::TextBox& label : geometry.labels) {
+            for (const Rectangle& label : geometry.labels) {
                 const bool crosses =
-                    std::any_of(points.begin(), points.end(), [&](const auto& point) {
-                        return point.first >= label.left && point.first <= label.right &&
-                               point.second >= label.top && point.second <= label.bottom;
-                    });
+                    std::any_of(points.begin(), points.end(),
+                                [&](const auto& point) { return holds(label, point); });
                 EXPECT_FALSE(crosses) << "the edge " << edge << " crosses the label " << label.text;
             }
         }
@@ -694,40 +750,77 @@ TEST(Rendering, NoEdgeCrossesAComponentsLabel) {
 // Every vertex stands wholly inside its own component's box and touches no other box, no two
 // vertices overlap, and no two boxes do.
 TEST(Rendering, EachVertexStandsInItsOwnBoxAloneAndNothingOverlaps) {
-    const auto overlap = [](const PictureGeometry::TextBox& a, const PictureGeometry::TextBox& b) {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    };
-    const auto squareOf = [](const PictureGeometry::Circle& c) {
-        return PictureGeometry::TextBox{c.x - c.radius, c.y - c.radius, c.x + c.radius,
-                                        c.y + c.radius, ""};
-    };
-    for (const auto& [what, transcript] : picturedRuns()) {
-        SCOPED_TRACE(what);
-        const RecordedRun run = readTranscript(transcript);
-        const PictureGeometry geometry = geometryOf(runDraw({"-T", "svg"}, transcript).output);
-        ASSERT_EQ(static_cast<int>(geometry.vertices.size()), run.vertexCount);
-        ASSERT_EQ(static_cast<int>(geometry.boxes.size()), run.componentCount);
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        SCOPED_TRACE(picture.what);
+        const PictureGeometry& geometry = picture.geometry;
+        ASSERT_EQ(static_cast<int>(geometry.vertices.size()), picture.run.vertexCount);
+        ASSERT_EQ(static_cast<int>(geometry.boxes.size()), picture.run.componentCount);
         for (const auto& [vertex, circle] : geometry.vertices) {
-            const std::string own = "cluster_" + std::to_string(run.componentOf[vertex]);
-            for (const auto& [name, box] : geometry.boxes) {
-                const PictureGeometry::TextBox square = squareOf(circle);
-                const bool isInside = square.left >= box.left && square.right <= box.right &&
-                                      square.top >= box.top && square.bottom <= box.bottom;
-                EXPECT_TRUE(name != own || isInside)
-                    << "vertex " << vertex << " is not wholly inside " << name;
-                EXPECT_TRUE(name == own || !overlap(square, box))
+            const std::string own = "cluster_" + std::to_string(picture.run.componentOf[vertex]);
+            const Rectangle square = squareOf(circle);
+            const Rectangle& box = geometry.boxes.at(own);
+            EXPECT_TRUE(square.left >= box.left && square.right <= box.right &&
+                        square.top >= box.top && square.bottom <= box.bottom)
+                << "vertex " << vertex << " is not wholly inside " << own;
+            for (const auto& [name, other] : geometry.boxes)
+                EXPECT_TRUE(name == own || !overlap(square, other))
                     << "vertex " << vertex << " touches " << name;
-            }
-            for (const auto& [other, otherCircle] : geometry.vertices) {
-                const double apart = std::hypot(circle.x - otherCircle.x, circle.y - otherCircle.y);
-                EXPECT_TRUE(other <= vertex || apart >= circle.radius + otherCircle.radius)
-                    << "vertices " << vertex << " and " << other << " overlap";
+            for (auto other = geometry.vertices.upper_bound(vertex);
+                 other != geometry.vertices.end(); ++other) {
+                const double apart =
+                    std::hypot(circle.x - other->second.x, circle.y - other->second.y);
+                EXPECT_GE(apart, circle.radius + other->second.radius)
+                    << "vertices " << vertex << " and " << other->first << " overlap";
             }
         }
-        for (const auto& [name, box] : geometry.boxes)
-            for (const auto& [otherName, otherBox] : geometry.boxes)
-                EXPECT_TRUE(name >= otherName || !overlap(box, otherBox))
-                    << name << " and " << otherName << " overlap";
+        for (auto box = geometry.boxes.begin(); box != geometry.boxes.end(); ++box)
+            for (auto other = std::next(box); other != geometry.boxes.end(); ++other)
+                EXPECT_FALSE(overlap(box->second, other->second))
+                    << box->first << " and " << other->first << " overlap";
+    }
+}
+
+// Every edge of the run is drawn once, from its tail's outline to its head's, and, composed, an
+// edge between two components passes through no third component's box: it runs in the open
+// between them. dot's own layout of the whole picture crosses a box now and then.
+TEST(Rendering, EveryEdgeRunsOnceFromItsTailToItsHeadAndThroughNoOtherBox) {
+    // The room an arrowhead and the outline's stroke take between a path's end and the outline.
+    constexpr double reach = 16;
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        SCOPED_TRACE(picture.what);
+        const PictureGeometry& geometry = picture.geometry;
+        std::map<std::string, int> drawn;
+        for (const auto& [edge, points] : geometry.edges)
+            ++drawn[edge];
+        for (int from = 0; from < picture.run.vertexCount; ++from) {
+            for (int to : picture.run.lists[from]) {
+                const std::string name = std::to_string(from) + "->" + std::to_string(to);
+                EXPECT_EQ(drawn[name], 1) << name;
+            }
+        }
+        const auto isNear = [&](std::pair<double, double> point, int vertex, double slack) {
+            const PictureGeometry::Circle& c = geometry.vertices.at(vertex);
+            const double apart = std::hypot(point.first - c.x, point.second - c.y);
+            return apart >= c.radius - slack && apart <= c.radius + slack;
+        };
+        for (const auto& [edge, points] : geometry.edges) {
+            const int from = std::stoi(edge.substr(0, edge.find("->")));
+            const int to = std::stoi(edge.substr(edge.find("->") + 2));
+            ASSERT_FALSE(points.empty()) << edge;
+            EXPECT_TRUE(isNear(points.front(), from, 2)) << edge << " does not leave its tail";
+            EXPECT_TRUE(isNear(points.back(), to, reach)) << edge << " does not reach its head";
+            const int tailBox = picture.run.componentOf[from];
+            const int headBox = picture.run.componentOf[to];
+            for (const auto& [name, box] : geometry.boxes) {
+                if (!picture.isComposed || name == "cluster_" + std::to_string(tailBox) ||
+                    name == "cluster_" + std::to_string(headBox))
+                    continue;
+                const bool crosses =
+                    std::any_of(points.begin(), points.end(),
+                                [&](const auto& point) { return holds(box, point); });
+                EXPECT_FALSE(crosses) << edge << " passes through " << name;
+            }
+        }
     }
 }
 
@@ -931,8 +1024,9 @@ TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
         {{0, 0, 0, 20001}, LayoutEffort::slow},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(effortOf(c.size), c.effort) << c.size.boxes << " boxes, " << c.size.nodesAndEdges
-                                              << " nodes and edges, tangle " << c.size.tangle;
+        EXPECT_EQ(effortOf(c.size, LayoutKind::whole), c.effort)
+            << c.size.boxes << " boxes, " << c.size.nodesAndEdges << " nodes and edges, tangle "
+            << c.size.tangle;
 
     const RecordedRun run = readTranscript(caseOutput("worked_run"));
     const LayoutSize withKey = layoutSizeOf(pictureOfGraph(run, true).get());

@@ -1,6 +1,7 @@
 #!/bin/sh
-# A random run of 2,000 vertices, its transcript six million lines long: its picture would take
-# dot many minutes and gigabytes, so it is refused at once, pointing to --map, which draws it.
+# A random run of 2,000 vertices, its transcript six million lines long: laid out whole, its
+# picture would take dot many minutes and gigabytes, so that is refused at once, pointing to
+# --map, which draws it; composed, as it is by default, it takes seconds.
 # Usage: draw_large_run.sh GENERATE_INPUT SCC SCC_DRAW
 set -eu
 generate=$1
@@ -9,7 +10,7 @@ draw=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$generate" random 2000 3000 5 | "$scc" > "$work/run.txt"
-if "$draw" -o "$work/run.svg" "$work/run.txt" 2> "$work/errors"; then
+if "$draw" --layout=whole -o "$work/run.svg" "$work/run.txt" 2> "$work/errors"; then
     echo "the picture was not refused"
     exit 1
 fi
@@ -18,3 +19,5 @@ grep -q '^scc-draw: a picture of .* is too large for dot to lay out within a min
 run.txt" ]
 "$draw" --map -o "$work/map.svg" "$work/run.txt"
 grep -q '</svg>' "$work/map.svg"
+"$draw" -o "$work/run.svg" "$work/run.txt" 2> "$work/errors"
+grep -q '</svg>' "$work/run.svg"

@@ -23,6 +23,8 @@ import puppeteer from "puppeteer-core";
 const [browserName, executable, scc, draw, cases, mode] = process.argv.slice(2);
 const work = mkdtempSync(join(tmpdir(), `scc-steps-${browserName}-`));
 const screenshots = process.env.SCC_SCREENSHOTS;
+// The layout every page is drawn with (scc-draw's --layout), or scc-draw's own choice.
+const layout = process.env.SCC_DRAW_LAYOUT;
 let failures = 0;
 let browser = null;
 
@@ -486,9 +488,14 @@ function runOf(name, input, options = []) {
   writeFileSync(transcriptPath, transcript);
   const page = join(work, `${name}.html`);
   const started = Date.now();
-  const drawn = spawnSync(draw, ["--steps", ...options, "-o", page, transcriptPath], {
-    encoding: "utf8",
-  });
+  const layoutOption = layout ? [`--layout=${layout}`] : [];
+  const drawn = spawnSync(
+    draw,
+    ["--steps", ...layoutOption, ...options, "-o", page, transcriptPath],
+    {
+      encoding: "utf8",
+    },
+  );
   const seconds = (Date.now() - started) / 1000;
   check(drawn.status === 0, `${name}: scc-draw --steps: ${drawn.stderr}`);
   return { ...modelOf(name, transcript), url: `file://${page}`, path: page, seconds };
@@ -896,8 +903,10 @@ async function checkLegibility(page, small, larger) {
       page,
       `${run.url}#step=${Math.floor(levelsOf(run.moments).vertices.length / 2)}`,
     );
+    // Laid out box by box, a dozen vertices take half as much room again as dot's whole layout,
+    // which scc-draw uses for them unless told otherwise, and the page follows them instead.
     check(
-      !shown.following && shown.allInView && !shown.overviewShown,
+      layout === "composed" || (!shown.following && shown.allInView && !shown.overviewShown),
       `${run.name}: the default view is not the whole picture`,
     );
     shown.textSizes.forEach((sizes, v) =>

@@ -1,0 +1,777 @@
+#include "composed_layout.h"
+
+#include "render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Points round a box's inside, as dot leaves round a cluster's.
+constexpr double boxMargin = 8;
+// Points kept clear round each box in the map: an edge between boxes runs in it from its vertex's
+// side of the box to where the map's route leaves the box, or from where it comes in, and so
+// passes no other box on the way.
+constexpr double moat = 8;
+constexpr const char* mapRankSeparation = "0.9";
+// A box joined to more than this many times two others has its edges staggered over up to
+// mostRanks ranks, a rank for each such many.
+constexpr int boxesPerStaggeredRank = 12;
+constexpr int mostRanks = 8;
+// A map of this many boxes or more is laid out with less of dot's effort.
+constexpr int largeMapBoxes = 400;
+constexpr double pointsPerInch = 72;
+// dot draws a box's inside in ranks, as it draws the whole picture, up to a tangle that takes it
+// about a tenth of a second; past it, or past a few dozen vertices in one long cycle's column, a
+// force-directed engine draws the box as a square: neato for a few hundred vertices, sfdp,
+// which is quicker and rougher, for more.
+constexpr long long rankedTangle = 4000;
+constexpr long long rankedVertices = 120;
+constexpr long long neatoVertices = 300;
+// The room between a box's label and the vertices of a box drawn by force, in points.
+constexpr double labelGap = 6;
+// An arrowhead's length at arrowsize 1, in points, as Graphviz draws it.
+constexpr double arrowLength = 10;
+
+// What the picture's own layout settings are, for each layout of a part of it to keep.
+const char* const layoutSettings[] = {"rankdir",  "ranksep",  "nodesep",    "nslimit",
+                                      "nslimit1", "mclimit",  "remincross", "searchsize",
+                                      "splines",  "ordering", "newrank"};
+
+char* text(const std::string& s) { return const_cast<char*>(s.c_str()); }
+
+void set(void* object, const std::string& name, const std::string& value) {
+    agsafeset(object, text(name), text(value), text(""));
+}
+
+pointf operator+(pointf a, pointf b) { return {a.x + b.x, a.y + b.y}; }
+pointf operator-(pointf a, pointf b) { return {a.x - b.x, a.y - b.y}; }
+pointf operator*(double k, pointf a) { return {k * a.x, k * a.y}; }
+double along(pointf p, pointf direction) { return p.x * direction.x + p.y * direction.y; }
+pointf centreOf(boxf box) { return 0.5 * (box.LL + box.UR); }
+double distanceBetween(pointf a, pointf b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The direction across the ranks to `rankDirection`, pointing right or up.
+pointf acrossOf(pointf rankDirection) {
+    return {std::abs(rankDirection.y), std::abs(rankDirection.x)};
+}
+
+// The point at `depth` along the ranks and `offset` across them.
+pointf pointAt(double depth, double offset, pointf rankDirection) {
+    return depth * rankDirection + offset * acrossOf(rankDirection);
+}
+
+// A box's side where edges from other boxes come in (near) and where edges to them leave (far),
+// as distances along the ranks.
+double nearSideOf(boxf box, pointf rankDirection) {
+    return std::min(along(box.LL, rankDirection), along(box.UR, rankDirection));
+}
+double farSideOf(boxf box, pointf rankDirection) {
+    return std::max(along(box.LL, rankDirection), along(box.UR, rankDirection));
+}
+
+// The direction, in Graphviz's coordinates (y grows upwards), in which ranks follow each other.
+pointf rankDirectionOf(Agraph_t* picture) {
+    const char* const rankdir = agget(picture, text("rankdir"));
+    const std::string direction = rankdir == nullptr ? "" : rankdir;
+    if (direction == "LR")
+        return {1, 0};
+    if (direction == "RL")
+        return {-1, 0};
+    if (direction == "BT")
+        return {0, 1};
+    return {0, -1};
+}
+
+// Every attribute of kind `kind` that `from` in `source` has, set on `to` in `target`; an HTML-like
+// label stays one.
+void copyAttributes(Agraph_t* source, void* from, Agraph_t* target, void* to, int kind) {
+    for (Agsym_t* symbol = agnxtattr(source, kind, nullptr); symbol != nullptr;
+         symbol = agnxtattr(source, kind, symbol)) {
+        char* const value = agxget(from, symbol);
+        if (value == nullptr || *value == '\0')
+            continue;
+        Agsym_t* own = agattr(target, kind, symbol->name, nullptr);
+        if (own == nullptr)
+            own = agattr(target, kind, symbol->name, text(""));
+        if (aghtmlstr(value)) {
+            char* const html = agstrdup_html(target, value);
+            agxset(to, own, html);
+            agstrfree(target, html);
+        } else {
+            agxset(to, own, value);
+        }
+    }
+}
+
+void copyLayoutSettings(Agraph_t* picture, Agraph_t* part) {
+    for (const char* name : layoutSettings) {
+        const char* const value = agget(picture, const_cast<char*>(name));
+        if (value != nullptr && *value != '\0')
+            set(part, name, value);
+    }
+}
+
+bool isBox(Agraph_t* subgraph) {
+    return std::string(agnameof(subgraph)).compare(0, 7, "cluster") == 0;
+}
+
+// The boxes among `graph`'s subgraphs, at any depth below the groups that hold them.
+void collectBoxes(Agraph_t* graph, std::vector<Agraph_t*>& boxes) {
+    for (Agraph_t* sub = agfstsubg(graph); sub != nullptr; sub = agnxtsubg(sub)) {
+        if (isBox(sub))
+            boxes.push_back(sub);
+        else
+            collectBoxes(sub, boxes);
+    }
+}
+
+// A spline as Graphviz keeps an edge's: 3n+1 control points, and the tips of its arrows.
+struct Route {
+    std::vector<pointf> points;
+    std::optional<pointf> startTip;
+    std::optional<pointf> endTip;
+};
+
+Route routeOf(Agedge_t* edge, pointf offset) {
+    Route route;
+    if (ED_spl(edge) == nullptr || ED_spl(edge)->size == 0)
+        return route;
+    const bezier& spline = ED_spl(edge)->list[0];
+    for (int i = 0; i < spline.size; ++i)
+        route.points.push_back(spline.list[i] + offset);
+    if (spline.sflag != 0)
+        route.startTip = spline.sp + offset;
+    if (spline.eflag != 0)
+        route.endTip = spline.ep + offset;
+    return route;
+}
+
+Route moved(Route route, pointf offset) {
+    for (pointf& point : route.points)
+        point = point + offset;
+    if (route.startTip)
+        route.startTip = *route.startTip + offset;
+    if (route.endTip)
+        route.endTip = *route.endTip + offset;
+    return route;
+}
+
+// `route` carried on in straight cubic pieces through each of `points`.
+void extendStraight(Route& route, std::initializer_list<pointf> points) {
+    for (const pointf& to : points) {
+        const pointf from = route.points.back();
+        route.points.insert(route.points.end(),
+                            {from + (1.0 / 3) * (to - from), from + (2.0 / 3) * (to - from), to});
+    }
+}
+
+std::string pointText(pointf point) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f,%.2f", point.x, point.y);
+    return text;
+}
+
+std::string posOf(const Route& route) {
+    std::string pos;
+    if (route.startTip)
+        pos += "s," + pointText(*route.startTip) + " ";
+    if (route.endTip)
+        pos += "e," + pointText(*route.endTip) + " ";
+    for (const pointf& point : route.points)
+        pos += pointText(point) + " ";
+    if (!pos.empty())
+        pos.pop_back();
+    return pos;
+}
+
+std::string bbOf(boxf box) { return pointText(box.LL) + "," + pointText(box.UR); }
+
+// The edges that join two boxes, and the vertices they leave and enter by: each such vertex gets
+// a route of its own to its box's side, which all its edges out of the box (or into it) share.
+struct Crossings {
+    std::unordered_map<Agnode_t*, int> boxOf;
+    std::vector<Agedge_t*> edges;
+    std::unordered_map<Agnode_t*, Agedge_t*> leaving;   // by vertex, one of its edges out
+    std::unordered_map<Agnode_t*, Agedge_t*> entering;  // by vertex, one of its edges in
+};
+
+Crossings crossingsOf(Agraph_t* picture, const std::vector<Agraph_t*>& boxes) {
+    Crossings crossings;
+    for (std::size_t b = 0; b < boxes.size(); ++b)
+        for (Agnode_t* node = agfstnode(boxes[b]); node != nullptr;
+             node = agnxtnode(boxes[b], node))
+            crossings.boxOf[node] = static_cast<int>(b);
+    for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node)) {
+        for (Agedge_t* edge = agfstout(picture, node); edge != nullptr;
+             edge = agnxtout(picture, edge)) {
+            const auto from = crossings.boxOf.find(agtail(edge));
+            const auto to = crossings.boxOf.find(aghead(edge));
+            if (from == crossings.boxOf.end() || to == crossings.boxOf.end() ||
+                from->second == to->second)
+                continue;
+            crossings.edges.push_back(edge);
+            crossings.leaving.emplace(agtail(edge), edge);
+            crossings.entering.emplace(aghead(edge), edge);
+        }
+    }
+    return crossings;
+}
+
+// A box's inside as laid out, in the coordinates of its layout.
+struct BoxInside {
+    boxf bounds;
+    std::unordered_map<Agnode_t*, pointf> centres;  // by the picture's node
+    std::unordered_map<Agedge_t*, Route> routes;    // by the picture's edge inside the box
+    std::unordered_map<Agnode_t*, Route> exits;     // by vertex: to the box's last rank
+    std::unordered_map<Agnode_t*, Route> entries;   // by vertex: from the box's first rank
+    std::unordered_map<Agnode_t*, pointf> halves;   // by the picture's node: half its size
+    int strikes = 0;  // edges drawn over a vertex that is not one of their ends
+};
+
+// A graph for dot to lay one or more boxes' insides out in, with the picture's layout settings,
+// and the ranks that hold the points where edges enter and leave the boxes.
+struct InsideLayout {
+    std::unique_ptr<Agraph_t, decltype(&agclose)> graph;
+    Agraph_t* firstRank;
+    Agraph_t* lastRank;
+};
+
+InsideLayout openInsideLayout(Agraph_t* picture) {
+    InsideLayout layout{{agopen(text("inside"), Agdirected, nullptr), &agclose}, nullptr, nullptr};
+    Agraph_t* const inside = layout.graph.get();
+    copyLayoutSettings(picture, inside);
+    // dot's older ranking, given a first rank of its own in one layout after a few hundred others
+    // in the same process, reads memory it has freed and crashes (Graphviz 2.42); its newer one
+    // does not, but keeps no rank first or last: an anchor above every node holds the first
+    // rank, and one below every node the last (see anchorRank).
+    set(inside, "newrank", "true");
+    layout.firstRank = agsubg(inside, text("entries"), 1);
+    set(layout.firstRank, "rank", "same");
+    layout.lastRank = agsubg(inside, text("exits"), 1);
+    set(layout.lastRank, "rank", "same");
+    return layout;
+}
+
+// An unseen node in `rank`, before every node of `nodes` (or after every one), which holds the
+// rank first (or last) in the box.
+void anchorRank(Agraph_t* inside, Agraph_t* rank, const std::vector<Agnode_t*>& nodes,
+                bool isLast) {
+    Agnode_t* const anchor = agnode(inside, text(std::string(agnameof(rank)) + "_anchor"), 1);
+    agsubnode(rank, anchor, 1);
+    set(anchor, "style", "invis");
+    set(anchor, "shape", "point");
+    set(anchor, "width", "0.01");
+    for (Agnode_t* node : nodes) {
+        Agedge_t* const edge = isLast ? agedge(inside, node, anchor, nullptr, 1)
+                                      : agedge(inside, anchor, node, nullptr, 1);
+        set(edge, "style", "invis");
+        set(edge, "weight", "0");
+    }
+}
+
+// A point with no size where a vertex's edges leave or enter its box, joined to the vertex by an
+// edge with the look of one of those edges, which dot routes inside the box.
+Agedge_t* addStub(Agraph_t* picture, const InsideLayout& layout, Agnode_t* vertex, Agedge_t* like,
+                  bool isExit) {
+    Agraph_t* const inside = layout.graph.get();
+    Agnode_t* const node =
+        agnode(inside, text((isExit ? "exit_" : "entry_") + std::string(agnameof(vertex))), 1);
+    agsubnode(isExit ? layout.lastRank : layout.firstRank, node, 1);
+    set(node, "shape", "point");
+    set(node, "width", "0.01");
+    set(node, "label", "");
+    Agnode_t* const copy = agnode(inside, agnameof(vertex), 0);
+    Agedge_t* const edge =
+        isExit ? agedge(inside, copy, node, nullptr, 1) : agedge(inside, node, copy, nullptr, 1);
+    copyAttributes(picture, like, inside, edge, AGEDGE);
+    set(edge, isExit ? "arrowhead" : "arrowtail", "none");
+    set(edge, "minlen", "1");
+    return edge;
+}
+
+// What a box's inside was copied into a layout as.
+struct InsideCopy {
+    std::vector<std::pair<Agnode_t*, Agnode_t*>> nodes;  // the picture's, and its copy
+    std::vector<std::pair<Agedge_t*, Agedge_t*>> edges;
+    std::vector<std::pair<Agnode_t*, Agedge_t*>> exits;  // a vertex, and its stub's edge
+    std::vector<std::pair<Agnode_t*, Agedge_t*>> entries;
+};
+
+bool isLabel(Agnode_t* node) {
+    return std::string(agnameof(node)).compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
+}
+
+// The box's nodes, the edges between them and the subgraphs that hold them, copied into
+// `inside`; its label, and the subgraph that ranks it, only where `withLabel`.
+InsideCopy copyNodesAndEdges(Agraph_t* picture, Agraph_t* box, Agraph_t* inside, bool withLabel) {
+    InsideCopy copied;
+    std::unordered_map<Agnode_t*, Agnode_t*> copies;
+    for (Agnode_t* node = agfstnode(box); node != nullptr; node = agnxtnode(box, node)) {
+        if (!withLabel && isLabel(node))
+            continue;
+        Agnode_t* const copy = agnode(inside, agnameof(node), 1);
+        copyAttributes(picture, node, inside, copy, AGNODE);
+        copies[node] = copy;
+        copied.nodes.emplace_back(node, copy);
+    }
+    for (Agraph_t* sub = agfstsubg(box); withLabel && sub != nullptr; sub = agnxtsubg(sub)) {
+        Agraph_t* const copy = agsubg(inside, agnameof(sub), 1);
+        copyAttributes(picture, sub, inside, copy, AGRAPH);
+        for (Agnode_t* node = agfstnode(sub); node != nullptr; node = agnxtnode(sub, node))
+            agsubnode(copy, copies[node], 1);
+    }
+    for (const auto& [node, copy] : copied.nodes) {
+        for (Agedge_t* edge = agfstout(picture, node); edge != nullptr;
+             edge = agnxtout(picture, edge)) {
+            const auto head = copies.find(aghead(edge));
+            if (head == copies.end())
+                continue;
+            Agedge_t* const edgeCopy = agedge(inside, copy, head->second, nullptr, 1);
+            copyAttributes(picture, edge, inside, edgeCopy, AGEDGE);
+            copied.edges.emplace_back(edge, edgeCopy);
+        }
+    }
+    return copied;
+}
+
+// The box's inside copied for dot, with a stub for each vertex that edges leave or enter by.
+InsideCopy copyInside(Agraph_t* picture, Agraph_t* box, const Crossings& crossings,
+                      const InsideLayout& layout) {
+    InsideCopy copied = copyNodesAndEdges(picture, box, layout.graph.get(), true);
+    std::vector<Agnode_t*> copies;
+    for (const auto& [node, copy] : copied.nodes) {
+        copies.push_back(copy);
+        if (const auto out = crossings.leaving.find(node); out != crossings.leaving.end())
+            copied.exits.emplace_back(node, addStub(picture, layout, node, out->second, true));
+        if (const auto in = crossings.entering.find(node); in != crossings.entering.end())
+            copied.entries.emplace_back(node, addStub(picture, layout, node, in->second, false));
+    }
+    if (!copied.entries.empty())
+        anchorRank(layout.graph.get(), layout.firstRank, copies, false);
+    if (!copied.exits.empty())
+        anchorRank(layout.graph.get(), layout.lastRank, copies, true);
+    return copied;
+}
+
+void include(boxf& bounds, pointf point) {
+    bounds = {{std::min(bounds.LL.x, point.x), std::min(bounds.LL.y, point.y)},
+              {std::max(bounds.UR.x, point.x), std::max(bounds.UR.y, point.y)}};
+}
+
+// A box's inside as its layout placed it, bounded by its own nodes and routes alone.
+BoxInside laidOutInside(const InsideCopy& copied) {
+    BoxInside laidOut;
+    laidOut.bounds = {{HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL}};
+    const auto includeRoute = [&](const Route& route) {
+        for (const pointf& point : route.points)
+            include(laidOut.bounds, point);
+    };
+    for (const auto& [node, copy] : copied.nodes) {
+        const pointf centre = ND_coord(copy);
+        const pointf half{ND_width(copy) * pointsPerInch / 2, ND_height(copy) * pointsPerInch / 2};
+        laidOut.centres[node] = centre;
+        laidOut.halves[node] = half;
+        include(laidOut.bounds, centre - half);
+        include(laidOut.bounds, centre + half);
+    }
+    for (const auto& [edge, copy] : copied.edges)
+        includeRoute(laidOut.routes[edge] = routeOf(copy, {0, 0}));
+    for (const auto& [vertex, stub] : copied.exits)
+        includeRoute(laidOut.exits[vertex] = routeOf(stub, {0, 0}));
+    for (const auto& [vertex, stub] : copied.entries)
+        includeRoute(laidOut.entries[vertex] = routeOf(stub, {0, 0}));
+    return laidOut;
+}
+
+// Lays the inside of `box` out with dot, alone, with a point on its first rank for each vertex
+// entered from another box and one on its last for each vertex left for another.
+std::optional<BoxInside> layOutRanked(GVC_t* context, Agraph_t* picture, Agraph_t* box,
+                                      const Crossings& crossings) {
+    const InsideLayout layout = openInsideLayout(picture);
+    const InsideCopy copied = copyInside(picture, box, crossings, layout);
+    if (gvLayout(context, layout.graph.get(), "dot") != 0)
+        return std::nullopt;
+    BoxInside inside = laidOutInside(copied);
+    gvFreeLayout(context, layout.graph.get());
+    return inside;
+}
+
+// The size of `node` as Graphviz measures it, in points.
+std::optional<pointf> sizeOf(GVC_t* context, Agraph_t* picture, Agnode_t* node) {
+    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(
+        agopen(text("alone"), Agdirected, nullptr), &agclose);
+    Agnode_t* const copy = agnode(graph.get(), agnameof(node), 1);
+    copyAttributes(picture, node, graph.get(), copy, AGNODE);
+    if (gvLayout(context, graph.get(), "dot") != 0)
+        return std::nullopt;
+    const pointf size{ND_width(copy) * pointsPerInch, ND_height(copy) * pointsPerInch};
+    gvFreeLayout(context, graph.get());
+    return size;
+}
+
+// Where across the ranks a label of `width` stands nearest to `wanted` without standing in the
+// way of an edge coming into the box: those come straight in to their vertices, across the strip
+// that holds the label.
+double clearOffset(double wanted, double width, const BoxInside& inside,
+                   const std::vector<Agnode_t*>& entered, pointf rankDirection) {
+    constexpr double clearance = 4;
+    std::vector<std::pair<double, double>> blocked;
+    for (Agnode_t* vertex : entered) {
+        const double offset = along(inside.centres.at(vertex), acrossOf(rankDirection));
+        const double reach = inside.halves.at(vertex).x + clearance + width / 2;
+        blocked.emplace_back(offset - reach, offset + reach);
+    }
+    std::vector<double> candidates{wanted};
+    for (const auto& [low, high] : blocked) {
+        candidates.push_back(low);
+        candidates.push_back(high);
+    }
+    const auto isClear = [&](double offset) {
+        return std::none_of(blocked.begin(), blocked.end(),
+                            [&](const auto& b) { return offset > b.first && offset < b.second; });
+    };
+    double best = HUGE_VAL;
+    for (double candidate : candidates)
+        if (isClear(candidate) && std::abs(candidate - wanted) < std::abs(best - wanted))
+            best = candidate;
+    return best;
+}
+
+// The box's label in a strip of its own on the side edges come in by, above its search's root
+// where no incoming edge passes.
+void placeLabel(Agnode_t* label, pointf size, BoxInside& inside,
+                const std::vector<Agnode_t*>& entered, pointf rankDirection) {
+    const pointf across = acrossOf(rankDirection);
+    const pointf extent{std::abs(along(size, across)), std::abs(along(size, {across.y, across.x}))};
+    Agedge_t* const tie = agfstout(agraphof(label), label);
+    const double wanted = tie != nullptr && inside.centres.count(aghead(tie)) != 0
+                              ? along(inside.centres.at(aghead(tie)), across)
+                              : along(centreOf(inside.bounds), across);
+    const double offset = clearOffset(wanted, extent.x, inside, entered, rankDirection);
+    const double depth = nearSideOf(inside.bounds, rankDirection) - labelGap - extent.y / 2;
+    const pointf centre = pointAt(depth, offset, rankDirection);
+    inside.centres[label] = centre;
+    inside.halves[label] = 0.5 * size;
+    include(inside.bounds, centre - 0.5 * size);
+    include(inside.bounds, centre + 0.5 * size);
+}
+
+// A straight edge from `from` to `to`.
+Route straightRoute(pointf from, pointf to) {
+    return {{from, from + (1.0 / 3) * (to - from), from + (2.0 / 3) * (to - from), to}, {}, {}};
+}
+
+double arrowSizeOf(Agedge_t* edge) {
+    const char* const size = agget(edge, text("arrowsize"));
+    return size == nullptr || *size == '\0' ? 1 : std::atof(size);
+}
+
+// A straight way from each vertex that edges leave the box by to the box's far side, and from its
+// near side to each vertex they enter by, ending at an arrowhead.
+void addStraightStubs(const std::vector<std::pair<Agnode_t*, Agedge_t*>>& leaving,
+                      const std::vector<std::pair<Agnode_t*, Agedge_t*>>& entering,
+                      BoxInside& inside, pointf rankDirection) {
+    const double near = nearSideOf(inside.bounds, rankDirection);
+    const double far = farSideOf(inside.bounds, rankDirection);
+    const pointf across = acrossOf(rankDirection);
+    for (const auto& [vertex, edge] : leaving) {
+        const pointf centre = inside.centres.at(vertex);
+        const pointf start = centre + inside.halves.at(vertex).x * rankDirection;
+        inside.exits[vertex] =
+            straightRoute(start, pointAt(far, along(centre, across), rankDirection));
+    }
+    for (const auto& [vertex, edge] : entering) {
+        const pointf centre = inside.centres.at(vertex);
+        const pointf tip = centre - inside.halves.at(vertex).x * rankDirection;
+        const pointf end = tip - arrowLength * arrowSizeOf(edge) * rankDirection;
+        const double depth = std::min(near, along(end, rankDirection));
+        Route route = straightRoute(pointAt(depth, along(centre, across), rankDirection), end);
+        route.endTip = tip;
+        include(inside.bounds, route.points.front());
+        inside.entries[vertex] = route;
+    }
+}
+
+// How far `point` is from the segment from `a` to `b`.
+double distanceToSegment(pointf point, pointf a, pointf b) {
+    const pointf ab = b - a;
+    const double length2 = along(ab, ab);
+    const double t = length2 == 0 ? 0 : std::clamp(along(point - a, ab) / length2, 0.0, 1.0);
+    return distanceBetween(point, a + t * ab);
+}
+
+// Whether the straight `route` passes over a vertex of the box other than its own ends.
+bool strikesAVertex(const BoxInside& inside, const Route& route, Agnode_t* tail, Agnode_t* head) {
+    return std::any_of(inside.centres.begin(), inside.centres.end(), [&](const auto& vertex) {
+        return vertex.first != tail && vertex.first != head &&
+               distanceToSegment(vertex.second, route.points.front(), route.points.back()) <
+                   inside.halves.at(vertex.first).x;
+    });
+}
+
+// How many of the straight edges and ways in and out of a box drawn by force pass over a vertex
+// other than their ends.
+int strikesIn(const BoxInside& inside) {
+    int strikes = 0;
+    for (const auto& [edge, route] : inside.routes)
+        strikes += strikesAVertex(inside, route, agtail(edge), aghead(edge));
+    for (const auto* ways : {&inside.exits, &inside.entries})
+        for (const auto& [vertex, route] : *ways)
+            strikes += strikesAVertex(inside, route, vertex, vertex);
+    return strikes;
+}
+
+// Lays the inside of `box` out with the force-directed `engine`, its vertices apart and its
+// edges straight; its label goes in a strip on the side edges come in by, and each vertex that
+// edges leave or enter by gets a straight way to the box's side.
+std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph_t* box,
+                                       const Crossings& crossings, const char* engine,
+                                       pointf rankDirection) {
+    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(
+        agopen(text("inside"), Agdirected, nullptr), &agclose);
+    set(graph.get(), "overlap", "false");
+    set(graph.get(), "splines", "false");
+    const InsideCopy copied = copyNodesAndEdges(picture, box, graph.get(), false);
+    if (gvLayout(context, graph.get(), engine) != 0)
+        return std::nullopt;
+    BoxInside inside = laidOutInside(copied);
+    gvFreeLayout(context, graph.get());
+
+    std::vector<std::pair<Agnode_t*, Agedge_t*>> leaving, entering;
+    for (const auto& [node, copy] : copied.nodes) {
+        if (const auto out = crossings.leaving.find(node); out != crossings.leaving.end())
+            leaving.emplace_back(node, out->second);
+        if (const auto in = crossings.entering.find(node); in != crossings.entering.end())
+            entering.emplace_back(node, in->second);
+    }
+    for (Agnode_t* node = agfstnode(box); node != nullptr; node = agnxtnode(box, node)) {
+        if (!isLabel(node))
+            continue;
+        const std::optional<pointf> size = sizeOf(context, picture, node);
+        if (!size)
+            return std::nullopt;
+        std::vector<Agnode_t*> entered;
+        for (const auto& [vertex, edge] : entering)
+            entered.push_back(vertex);
+        placeLabel(node, *size, inside, entered, rankDirection);
+    }
+    addStraightStubs(leaving, entering, inside, rankDirection);
+    inside.strikes = strikesIn(inside);
+    return inside;
+}
+
+// Lays the inside of `box` out alone: by dot where that is quick, by force past it.
+std::optional<BoxInside> layOutInside(GVC_t* context, Agraph_t* picture, Agraph_t* box,
+                                      const Crossings& crossings, pointf rankDirection) {
+    const BoxTangle tangle = tangleOf(picture, box);
+    if (tangle.tangle() <= rankedTangle && tangle.vertices <= rankedVertices)
+        return layOutRanked(context, picture, box, crossings);
+    return layOutByForce(context, picture, box, crossings,
+                         tangle.vertices <= neatoVertices ? "neato" : "sfdp", rankDirection);
+}
+
+// The boxes laid out as the nodes of a DAG, each of its inside's size and margin, with one edge
+// for each pair of boxes that edges of the picture join; the picture's nodes outside every box
+// (its key) are laid out beside them.
+struct Map {
+    boxf bounds;
+    std::vector<boxf> boxes;
+    std::unordered_map<Agnode_t*, pointf> others;
+    std::map<std::pair<int, int>, Route> routes;
+};
+
+// The edges of a box joined to many others made one to a few ranks long in turn, as Graphviz's
+// unflatten staggers leaves: a box joined to a hundred others would have them all side by side
+// in the rank next to it, and the map as wide as all of them.
+void staggerManyJoined(Agraph_t* map) {
+    agattr(map, AGEDGE, text("minlen"), text("1"));
+    for (Agnode_t* node = agfstnode(map); node != nullptr; node = agnxtnode(map, node)) {
+        const int ranks = std::min(agdegree(map, node, 1, 1) / boxesPerStaggeredRank, mostRanks);
+        int turn = 0;
+        for (Agedge_t* edge = agfstedge(map, node); ranks > 1 && edge != nullptr;
+             edge = agnxtedge(map, edge, node)) {
+            const int length = std::max(1 + turn++ % ranks, std::atoi(agget(edge, text("minlen"))));
+            set(edge, "minlen", std::to_string(length));
+        }
+    }
+}
+
+// A map of many boxes laid out with a twentieth of dot's passes at its crossings, unless the user
+// set their number, and a tenth at placing its boxes: its edges are long, and dot's full effort
+// on the map of a random run of 3,000 vertices takes it 17 s rather than 5.
+void quickenLargeMap(Agraph_t* picture, Agraph_t* map, int boxes) {
+    if (boxes < largeMapBoxes)
+        return;
+    const char* const mclimit = agget(picture, text("mclimit"));
+    if (mclimit == nullptr || *mclimit == '\0')
+        set(map, "mclimit", "0.05");
+    set(map, "nslimit", "0.1");
+}
+
+std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
+                             const std::vector<BoxInside>& insides, const Crossings& crossings) {
+    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(
+        agopen(text("map"), Agdirected, nullptr), &agclose);
+    Agraph_t* const map = graph.get();
+    copyLayoutSettings(picture, map);
+    set(map, "ranksep", mapRankSeparation);
+    quickenLargeMap(picture, map, static_cast<int>(insides.size()));
+    // The parts of the map that no edge joins, its lone boxes above all, in rows and columns
+    // rather than all in one rank.
+    set(map, "pack", "true");
+    set(map, "packmode", "array");
+    std::vector<Agnode_t*> nodes;
+    for (std::size_t b = 0; b < insides.size(); ++b) {
+        Agnode_t* const node = agnode(map, text("box_" + std::to_string(b)), 1);
+        const boxf bounds = insides[b].bounds;
+        set(node, "shape", "box");
+        set(node, "fixedsize", "true");
+        set(node, "label", "");
+        set(node, "width",
+            std::to_string((bounds.UR.x - bounds.LL.x + 2 * (boxMargin + moat)) / pointsPerInch));
+        set(node, "height",
+            std::to_string((bounds.UR.y - bounds.LL.y + 2 * (boxMargin + moat)) / pointsPerInch));
+        nodes.push_back(node);
+    }
+    std::unordered_map<Agnode_t*, Agnode_t*> others;
+    for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node)) {
+        if (crossings.boxOf.count(node) != 0)
+            continue;
+        Agnode_t* const copy = agnode(map, agnameof(node), 1);
+        copyAttributes(picture, node, map, copy, AGNODE);
+        others[node] = copy;
+    }
+    std::map<std::pair<int, int>, Agedge_t*> joins;
+    for (Agedge_t* edge : crossings.edges) {
+        const std::pair<int, int> pair{crossings.boxOf.at(agtail(edge)),
+                                       crossings.boxOf.at(aghead(edge))};
+        if (joins.count(pair) == 0)
+            joins[pair] = agedge(map, nodes[pair.first], nodes[pair.second], nullptr, 1);
+    }
+    // Each route ends on its box's outline, where the edges that follow it turn into the moat.
+    agattr(map, AGEDGE, text("arrowhead"), text("none"));
+    staggerManyJoined(map);
+
+    if (gvLayout(context, map, "dot") != 0)
+        return std::nullopt;
+    Map laidOut;
+    laidOut.bounds = GD_bb(map);
+    for (Agnode_t* node : nodes) {
+        const pointf half{ND_width(node) * pointsPerInch / 2, ND_height(node) * pointsPerInch / 2};
+        const pointf inner = half - pointf{moat, moat};
+        laidOut.boxes.push_back({ND_coord(node) - inner, ND_coord(node) + inner});
+    }
+    for (const auto& [node, copy] : others)
+        laidOut.others[node] = ND_coord(copy);
+    for (const auto& [pair, edge] : joins)
+        laidOut.routes[pair] = routeOf(edge, {0, 0});
+    gvFreeLayout(context, map);
+    return laidOut;
+}
+
+// An edge from a vertex of one box to a vertex of another: its tail's way out to its box's side,
+// along the moat to where the map's route between the two boxes starts, that route, along the
+// head box's moat to its vertex's side, and the head's way in.
+Route crossingRoute(const Route& exit, const Route& mapRoute, const Route& entry, boxf from,
+                    boxf to, pointf rankDirection) {
+    if (exit.points.empty() || entry.points.empty() || mapRoute.points.empty())
+        return {};
+    const pointf across = acrossOf(rankDirection);
+    const double pastTail = farSideOf(from, rankDirection) + moat / 2;
+    const double beforeHead = nearSideOf(to, rankDirection) - moat / 2;
+    const pointf leave = exit.points.back();
+    const pointf arrive = entry.points.front();
+    const pointf mapStart = mapRoute.points.front();
+    const pointf mapEnd = mapRoute.points.back();
+    Route route = exit;
+    extendStraight(route, {pointAt(pastTail, along(leave, across), rankDirection),
+                           pointAt(pastTail, along(mapStart, across), rankDirection), mapStart});
+    route.points.insert(route.points.end(), mapRoute.points.begin() + 1, mapRoute.points.end());
+    extendStraight(route, {pointAt(beforeHead, along(mapEnd, across), rankDirection),
+                           pointAt(beforeHead, along(arrive, across), rankDirection), arrive});
+    route.points.insert(route.points.end(), entry.points.begin() + 1, entry.points.end());
+    route.endTip = entry.endTip;
+    return route;
+}
+
+// Says how many edges of boxes drawn by force pass over a vertex that is not theirs, and where.
+void reportStrikes(const std::vector<Agraph_t*>& boxes, const std::vector<BoxInside>& insides,
+                   std::vector<std::string>& notices) {
+    int strikes = 0;
+    std::string where;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        if (insides[b].strikes == 0)
+            continue;
+        strikes += insides[b].strikes;
+        const std::string name = agnameof(boxes[b]);
+        where += (where.empty() ? "" : ", ") + name.substr(name.find('_') + 1);
+    }
+    if (strikes > 0)
+        notices.push_back(std::to_string(strikes) +
+                          " straight edges of the densest components pass over a vertex that is "
+                          "not theirs, in component" +
+                          (where.find(',') == std::string::npos ? " " : "s ") + where);
+}
+
+}  // namespace
+
+bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& notices) {
+    std::vector<Agraph_t*> boxes;
+    collectBoxes(picture, boxes);
+    const Crossings crossings = crossingsOf(picture, boxes);
+    const pointf rankDirection = rankDirectionOf(picture);
+    std::vector<BoxInside> insides;
+    for (Agraph_t* box : boxes) {
+        std::optional<BoxInside> inside =
+            layOutInside(context, picture, box, crossings, rankDirection);
+        if (!inside)
+            return false;
+        insides.push_back(std::move(*inside));
+    }
+    reportStrikes(boxes, insides, notices);
+    const std::optional<Map> map = layOutMap(context, picture, insides, crossings);
+    if (!map)
+        return false;
+
+    std::unordered_map<Agnode_t*, pointf> centres = map->others;
+    std::vector<pointf> offsets;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        offsets.push_back(centreOf(map->boxes[b]) - centreOf(insides[b].bounds));
+        set(boxes[b], "bb", bbOf(map->boxes[b]));
+        for (const auto& [node, centre] : insides[b].centres)
+            centres[node] = centre + offsets[b];
+        for (const auto& [edge, route] : insides[b].routes)
+            set(edge, "pos", posOf(moved(route, offsets[b])));
+    }
+    for (const auto& [node, centre] : centres)
+        set(node, "pos", pointText(centre));
+
+    for (Agedge_t* edge : crossings.edges) {
+        const int from = crossings.boxOf.at(agtail(edge));
+        const int to = crossings.boxOf.at(aghead(edge));
+        const Route route = crossingRoute(
+            moved(insides[from].exits.at(agtail(edge)), offsets[from]), map->routes.at({from, to}),
+            moved(insides[to].entries.at(aghead(edge)), offsets[to]), map->boxes[from],
+            map->boxes[to], rankDirection);
+        set(edge, "pos", posOf(route));
+    }
+    for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node))
+        for (Agedge_t* edge = agfstout(picture, node); edge != nullptr;
+             edge = agnxtout(picture, edge))
+            if (agget(edge, text("pos")) == nullptr || *agget(edge, text("pos")) == '\0')
+                set(edge, "pos",
+                    posOf(straightRoute(centres[agtail(edge)], centres[aghead(edge)])));
+    set(picture, "bb", bbOf(map->bounds));
+    return true;
+}
