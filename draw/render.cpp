@@ -245,7 +245,7 @@ void addBoxes(Agraph_t* root, Agraph_t* graph, LayoutSize& size) {
 // one by one, the densest by force, and most of its time goes to dot's layout of the map of the
 // boxes, which grows with their number.
 LayoutEffort composedEffortOf(LayoutSize size) {
-    constexpr int slowBoxes = 1000, slowNodesAndEdges = 20000;
+    constexpr int slowBoxes = 1000, slowNodesAndEdges = 6000;
     constexpr int tooManyBoxes = 6000, tooMuchWork = 200000;
     if (size.boxes > tooManyBoxes || size.nodesAndEdges > tooMuchWork)
         return LayoutEffort::tooLarge;
