@@ -143,17 +143,17 @@ struct Route {
     std::optional<pointf> endTip;
 };
 
-Route routeOf(Agedge_t* edge, pointf offset) {
+// The route a layout gave `edge`, in the coordinates of that layout.
+Route routeOf(Agedge_t* edge) {
     Route route;
     if (ED_spl(edge) == nullptr || ED_spl(edge)->size == 0)
         return route;
     const bezier& spline = ED_spl(edge)->list[0];
-    for (int i = 0; i < spline.size; ++i)
-        route.points.push_back(spline.list[i] + offset);
+    route.points.assign(spline.list, spline.list + spline.size);
     if (spline.sflag != 0)
-        route.startTip = spline.sp + offset;
+        route.startTip = spline.sp;
     if (spline.eflag != 0)
-        route.endTip = spline.ep + offset;
+        route.endTip = spline.ep;
     return route;
 }
 
@@ -386,11 +386,11 @@ BoxInside laidOutInside(const InsideCopy& copied) {
         include(laidOut.bounds, centre + half);
     }
     for (const auto& [edge, copy] : copied.edges)
-        includeRoute(laidOut.routes[edge] = routeOf(copy, {0, 0}));
+        includeRoute(laidOut.routes[edge] = routeOf(copy));
     for (const auto& [vertex, stub] : copied.exits)
-        includeRoute(laidOut.exits[vertex] = routeOf(stub, {0, 0}));
+        includeRoute(laidOut.exits[vertex] = routeOf(stub));
     for (const auto& [vertex, stub] : copied.entries)
-        includeRoute(laidOut.entries[vertex] = routeOf(stub, {0, 0}));
+        includeRoute(laidOut.entries[vertex] = routeOf(stub));
     return laidOut;
 }
 
@@ -675,7 +675,7 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     for (const auto& [node, copy] : others)
         laidOut.others[node] = ND_coord(copy);
     for (const auto& [pair, edge] : joins)
-        laidOut.routes[pair] = routeOf(edge, {0, 0});
+        laidOut.routes[pair] = routeOf(edge);
     gvFreeLayout(context, map);
     return laidOut;
 }
