@@ -38,6 +38,10 @@ constexpr double pointsPerInch = 72;
 constexpr long long rankedTangle = 4000;
 constexpr long long rankedVertices = 120;
 constexpr long long neatoVertices = 300;
+// The room, in points, that a force-directed engine keeps round each vertex: gaps for the edges
+// to bow through between the vertices they would pass over. On the dense random run of 300
+// vertices, +4 leaves 541 of its edges over a vertex, +16 365 and +40 161.
+constexpr const char* forceSeparation = "+40";
 // The room between a box's label and the vertices of a box drawn by force, in points.
 constexpr double labelGap = 6;
 // An arrowhead's length at arrowsize 1, in points, as Graphviz draws it.
@@ -345,6 +349,14 @@ InsideCopy copyNodesAndEdges(Agraph_t* picture, Agraph_t* box, Agraph_t* inside,
     return copied;
 }
 
+// Whether one of the box's own subgraphs puts `node` in a rank.
+bool isRanked(Agraph_t* box, Agnode_t* node) {
+    for (Agraph_t* sub = agfstsubg(box); sub != nullptr; sub = agnxtsubg(sub))
+        if (agsubnode(sub, node, 0) != nullptr)
+            return true;
+    return false;
+}
+
 // The box's inside copied for dot, with a stub for each vertex that edges leave or enter by.
 InsideCopy copyInside(Agraph_t* picture, Agraph_t* box, const Crossings& crossings,
                       const InsideLayout& layout) {
@@ -357,8 +369,14 @@ InsideCopy copyInside(Agraph_t* picture, Agraph_t* box, const Crossings& crossin
         if (const auto in = crossings.entering.find(node); in != crossings.entering.end())
             copied.entries.emplace_back(node, addStub(picture, layout, node, in->second, false));
     }
-    if (!copied.entries.empty())
+    if (!copied.entries.empty()) {
         anchorRank(layout.graph.get(), layout.firstRank, copies, false);
+        // The label among the points where edges come in, rather than in a rank of its own below
+        // them that the edges coming in would push it aside in.
+        for (const auto& [node, copy] : copied.nodes)
+            if (isLabel(node) && !isRanked(box, node))
+                agsubnode(layout.firstRank, copy, 1);
+    }
     if (!copied.exits.empty())
         anchorRank(layout.graph.get(), layout.lastRank, copies, true);
     return copied;
@@ -503,38 +521,134 @@ void addStraightStubs(const std::vector<std::pair<Agnode_t*, Agedge_t*>>& leavin
     }
 }
 
-// How far `point` is from the segment from `a` to `b`.
-double distanceToSegment(pointf point, pointf a, pointf b) {
-    const pointf ab = b - a;
-    const double length2 = along(ab, ab);
-    const double t = length2 == 0 ? 0 : std::clamp(along(point - a, ab) / length2, 0.0, 1.0);
-    return distanceBetween(point, a + t * ab);
+// The vertices and label of a box drawn by force, filed by the square of the plane each stands
+// in, so that what a point of an edge falls on is found among a few.
+class Obstacles {
+public:
+    explicit Obstacles(const BoxInside& inside) : inside(inside) {
+        for (const auto& [node, half] : inside.halves)
+            if (!isLabel(node))
+                cell = std::max(cell, 2 * half.x);
+        for (const auto& [node, centre] : inside.centres) {
+            if (isLabel(node))
+                label = {centre - inside.halves.at(node), centre + inside.halves.at(node)};
+            else
+                cells[keyOf(std::floor(centre.x / cell), std::floor(centre.y / cell))].push_back(
+                    node);
+        }
+    }
+
+    // Whether `point` falls on the label or on a vertex other than `tail` and `head`.
+    bool isStruck(pointf point, Agnode_t* tail, Agnode_t* head) const {
+        if (label && point.x >= label->LL.x && point.x <= label->UR.x && point.y >= label->LL.y &&
+            point.y <= label->UR.y)
+            return true;
+        const double column = std::floor(point.x / cell), row = std::floor(point.y / cell);
+        for (double x = column - 1; x <= column + 1; ++x) {
+            for (double y = row - 1; y <= row + 1; ++y) {
+                const auto found = cells.find(keyOf(x, y));
+                if (found == cells.end())
+                    continue;
+                for (Agnode_t* vertex : found->second)
+                    if (vertex != tail && vertex != head &&
+                        distanceBetween(point, inside.centres.at(vertex)) <
+                            inside.halves.at(vertex).x)
+                        return true;
+            }
+        }
+        return false;
+    }
+
+    // Points are taken along a route this far apart, near enough to fall on any vertex it crosses.
+    double sampleSpacing() const { return cell / 4; }
+
+private:
+    static long long keyOf(double column, double row) {
+        return static_cast<long long>(column) * 4000037LL + static_cast<long long>(row);
+    }
+
+    const BoxInside& inside;
+    double cell = 1;
+    std::optional<boxf> label;
+    std::unordered_map<long long, std::vector<Agnode_t*>> cells;
+};
+
+pointf pointOnCubic(const std::vector<pointf>& p, std::size_t k, double t) {
+    const double u = 1 - t;
+    return u * u * u * p[k] + 3 * u * u * t * p[k + 1] + 3 * u * t * t * p[k + 2] +
+           t * t * t * p[k + 3];
 }
 
-// Whether the straight `route` passes over a vertex of the box other than its own ends.
-bool strikesAVertex(const BoxInside& inside, const Route& route, Agnode_t* tail, Agnode_t* head) {
-    return std::any_of(inside.centres.begin(), inside.centres.end(), [&](const auto& vertex) {
-        return vertex.first != tail && vertex.first != head &&
-               distanceToSegment(vertex.second, route.points.front(), route.points.back()) <
-                   inside.halves.at(vertex.first).x;
-    });
+// Whether a point along `route` falls on the label or on a vertex other than its ends.
+bool isStruck(const Route& route, const Obstacles& obstacles, Agnode_t* tail, Agnode_t* head) {
+    for (std::size_t k = 0; k + 3 < route.points.size(); k += 3) {
+        const double length = distanceBetween(route.points[k], route.points[k + 3]);
+        const int samples = 2 + static_cast<int>(length / obstacles.sampleSpacing());
+        for (int step = 0; step <= samples; ++step)
+            if (obstacles.isStruck(pointOnCubic(route.points, k, double(step) / samples), tail,
+                                   head))
+                return true;
+    }
+    return false;
 }
 
-// How many of the straight edges and ways in and out of a box drawn by force pass over a vertex
-// other than their ends.
-int strikesIn(const BoxInside& inside) {
+// A straight route bowed to one side, `depth` points at the most, its last third still along
+// the straight line, so that an arrowhead at its end points the way it goes.
+Route bowed(const Route& straight, double depth) {
+    const pointf from = straight.points.front();
+    const pointf to = straight.points.back();
+    const double length = distanceBetween(from, to);
+    if (length == 0)
+        return straight;
+    const pointf normal{(from.y - to.y) / length, (to.x - from.x) / length};
+    // A cubic whose first control point stands h off the line bows out by 4h/9 at the most.
+    const double pull = depth * 9 / 4;
+    Route route = straight;
+    route.points = {from, from + (1.0 / 3) * (to - from) + pull * normal,
+                    from + (2.0 / 3) * (to - from), to};
+    return route;
+}
+
+// `route` as it stands where it falls on nothing, or bowed round what it falls on, a vertex's
+// width further to one side or the other at each try; false where every try falls on something.
+bool routeAround(Route& route, const Obstacles& obstacles, Agnode_t* tail, Agnode_t* head) {
+    constexpr int tries = 8;
+    if (!isStruck(route, obstacles, tail, head))
+        return true;
+    for (int k = 1; k <= tries; ++k) {
+        for (const double side : {1.0, -1.0}) {
+            const Route tried = bowed(route, side * k * 2 * obstacles.sampleSpacing());
+            if (!isStruck(tried, obstacles, tail, head)) {
+                route = tried;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Bows each straight edge and way in or out of a box drawn by force round the vertices it would
+// pass over; returns how many still pass over one.
+int routeAroundVertices(BoxInside& inside) {
+    const Obstacles obstacles(inside);
     int strikes = 0;
-    for (const auto& [edge, route] : inside.routes)
-        strikes += strikesAVertex(inside, route, agtail(edge), aghead(edge));
-    for (const auto* ways : {&inside.exits, &inside.entries})
-        for (const auto& [vertex, route] : *ways)
-            strikes += strikesAVertex(inside, route, vertex, vertex);
+    const auto bowAround = [&](Route& route, Agnode_t* tail, Agnode_t* head) {
+        strikes += !routeAround(route, obstacles, tail, head);
+        for (const pointf& point : route.points)
+            include(inside.bounds, point);
+    };
+    for (auto& [edge, route] : inside.routes)
+        bowAround(route, agtail(edge), aghead(edge));
+    for (auto* ways : {&inside.exits, &inside.entries})
+        for (auto& [vertex, route] : *ways)
+            bowAround(route, vertex, vertex);
     return strikes;
 }
 
 // Lays the inside of `box` out with the force-directed `engine`, its vertices apart and its
-// edges straight; its label goes in a strip on the side edges come in by, and each vertex that
-// edges leave or enter by gets a straight way to the box's side.
+// edges straight, or bowed round the vertices in their way; its label goes in a strip on the
+// side edges come in by, and each vertex that edges leave or enter by gets a way to the box's
+// side.
 std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph_t* box,
                                        const Crossings& crossings, const char* engine,
                                        pointf rankDirection) {
@@ -542,6 +656,7 @@ std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph
         agopen(text("inside"), Agdirected, nullptr), &agclose);
     set(graph.get(), "overlap", "false");
     set(graph.get(), "splines", "false");
+    set(graph.get(), "sep", forceSeparation);
     const InsideCopy copied = copyNodesAndEdges(picture, box, graph.get(), false);
     if (gvLayout(context, graph.get(), engine) != 0)
         return std::nullopt;
@@ -567,7 +682,7 @@ std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph
         placeLabel(node, *size, inside, entered, rankDirection);
     }
     addStraightStubs(leaving, entering, inside, rankDirection);
-    inside.strikes = strikesIn(inside);
+    inside.strikes = routeAroundVertices(inside);
     return inside;
 }
 
@@ -705,7 +820,8 @@ Route crossingRoute(const Route& exit, const Route& mapRoute, const Route& entry
     return route;
 }
 
-// Says how many edges of boxes drawn by force pass over a vertex that is not theirs, and where.
+// Says how many edges of boxes drawn by force still pass over a vertex that is not theirs, or
+// their box's label, and where.
 void reportStrikes(const std::vector<Agraph_t*>& boxes, const std::vector<BoxInside>& insides,
                    std::vector<std::string>& notices) {
     int strikes = 0;
@@ -719,8 +835,8 @@ void reportStrikes(const std::vector<Agraph_t*>& boxes, const std::vector<BoxIns
     }
     if (strikes > 0)
         notices.push_back(std::to_string(strikes) +
-                          " straight edges of the densest components pass over a vertex that is "
-                          "not theirs, in component" +
+                          " edges of the densest components pass over a vertex that is not "
+                          "theirs, in component" +
                           (where.find(',') == std::string::npos ? " " : "s ") + where);
 }
 

@@ -12,6 +12,7 @@
 
 // Gives every node, edge and box of `picture` its place (pos and bb), as Graphviz's nop2 engine
 // takes them as they stand. `picture` holds its boxes as subgraphs named cluster_*, with the
-// user's attributes already set. The densest boxes are drawn with straight edges, and `notices`
-// gets how many of those pass over a vertex that is not theirs. False where a layout failed.
+// user's attributes already set. The densest boxes are drawn by force, their edges straight or
+// bowed round the vertices in their way, and `notices` gets how many still pass over one.
+// False where a layout failed.
 bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& notices);
