@@ -23,7 +23,6 @@ constexpr double boxMargin = 8;
 // side of the box to where the map's route leaves the box, or from where it comes in, and so
 // passes no other box on the way.
 constexpr double moat = 8;
-constexpr const char* mapRankSeparation = "0.9";
 // A box joined to more than this many times two others has its edges staggered over up to
 // mostRanks ranks, a rank for each such many.
 constexpr int boxesPerStaggeredRank = 12;
@@ -740,7 +739,6 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
         agopen(text("map"), Agdirected, nullptr), &agclose);
     Agraph_t* const map = graph.get();
     copyLayoutSettings(picture, map);
-    set(map, "ranksep", mapRankSeparation);
     quickenLargeMap(picture, map, static_cast<int>(insides.size()));
     // The parts of the map that no edge joins, its lone boxes above all, in rows and columns
     // rather than all in one rank.

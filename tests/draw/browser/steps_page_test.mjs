@@ -903,7 +903,7 @@ async function checkLegibility(page, small, larger) {
       page,
       `${run.url}#step=${Math.floor(levelsOf(run.moments).vertices.length / 2)}`,
     );
-    // Laid out box by box, a dozen vertices take half as much room again as dot's whole layout,
+    // Laid out box by box, a dozen vertices take a third more room than in dot's whole layout,
     // which scc-draw uses for them unless told otherwise, and the page follows them instead.
     check(
       layout === "composed" || (!shown.following && shown.allInView && !shown.overviewShown),
