@@ -683,6 +683,7 @@ std::string randomInput(int vertices, int pairs, unsigned seed) {
 struct LaidOutPicture {
     std::string what;
     bool isComposed;
+    bool hasBoxesDrawnByForce;  // whose edges may pass over a vertex, as scc-draw then says
     RecordedRun run;
     PictureGeometry geometry;
 };
@@ -697,18 +698,18 @@ const std::vector<LaidOutPicture>& laidOutPictures() {
         };
         std::vector<LaidOutPicture> laidOut;
         const auto draw = [&](const std::string& layout, const std::string& what,
-                              const std::string& transcript) {
+                              const std::string& transcript, bool byForce) {
             const DrawRun drawn = runDraw({"-T", "svg", "--layout=" + layout}, transcript);
             EXPECT_EQ(drawn.exitStatus, 0) << what << '\n' << drawn.errors;
-            laidOut.push_back({layout + ": " + what, layout == "composed",
+            laidOut.push_back({layout + ": " + what, layout == "composed", byForce,
                                readTranscript(transcript), geometryOf(drawn.output)});
         };
         for (const auto& [what, transcript] : picturedRuns()) {
-            draw("whole", what, transcript);
-            draw("composed", what, transcript);
+            draw("whole", what, transcript, false);
+            draw("composed", what, transcript, false);
         }
         for (const auto& [what, transcript] : composedOnly)
-            draw("composed", what, transcript);
+            draw("composed", what, transcript, true);
         return laidOut;
     }();
     return pictures;
@@ -819,6 +820,31 @@ TEST(Rendering, EveryEdgeRunsOnceFromItsTailToItsHeadAndThroughNoOtherBox) {
                     std::any_of(points.begin(), points.end(),
                                 [&](const auto& point) { return holds(box, point); });
                 EXPECT_FALSE(crosses) << edge << " passes through " << name;
+            }
+        }
+    }
+}
+
+// No edge passes over a vertex other than its own two ends, where dot draws every box: a box
+// dense enough to be drawn by force may leave some, and scc-draw says how many.
+TEST(Rendering, NoEdgePassesOverAVertexNotItsOwn) {
+    // The outline's stroke, which an edge leaving or reaching a vertex beside it may graze.
+    constexpr double stroke = 1;
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        if (picture.hasBoxesDrawnByForce)
+            continue;
+        SCOPED_TRACE(picture.what);
+        for (const auto& [edge, points] : picture.geometry.edges) {
+            const int from = std::stoi(edge.substr(0, edge.find("->")));
+            const int to = std::stoi(edge.substr(edge.find("->") + 2));
+            for (const auto& [vertex, c] : picture.geometry.vertices) {
+                const bool passesOver =
+                    vertex != from && vertex != to &&
+                    std::any_of(points.begin(), points.end(), [&](const auto& point) {
+                        return std::hypot(point.first - c.x, point.second - c.y) <
+                               c.radius - stroke;
+                    });
+                EXPECT_FALSE(passesOver) << edge << " passes over vertex " << vertex;
             }
         }
     }
