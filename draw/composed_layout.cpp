@@ -254,33 +254,11 @@ InsideLayout openInsideLayout(Agraph_t* picture) {
     InsideLayout layout{{agopen(text("inside"), Agdirected, nullptr), &agclose}, nullptr, nullptr};
     Agraph_t* const inside = layout.graph.get();
     copyLayoutSettings(picture, inside);
-    // dot's older ranking, given a first rank of its own in one layout after a few hundred others
-    // in the same process, reads memory it has freed and crashes (Graphviz 2.42); its newer one
-    // does not, but keeps no rank first or last: an anchor above every node holds the first
-    // rank, and one below every node the last (see anchorRank).
-    set(inside, "newrank", "true");
     layout.firstRank = agsubg(inside, text("entries"), 1);
-    set(layout.firstRank, "rank", "same");
+    set(layout.firstRank, "rank", "source");
     layout.lastRank = agsubg(inside, text("exits"), 1);
-    set(layout.lastRank, "rank", "same");
+    set(layout.lastRank, "rank", "sink");
     return layout;
-}
-
-// An unseen node in `rank`, before every node of `nodes` (or after every one), which holds the
-// rank first (or last) in the box.
-void anchorRank(Agraph_t* inside, Agraph_t* rank, const std::vector<Agnode_t*>& nodes,
-                bool isLast) {
-    Agnode_t* const anchor = agnode(inside, text(std::string(agnameof(rank)) + "_anchor"), 1);
-    agsubnode(rank, anchor, 1);
-    set(anchor, "style", "invis");
-    set(anchor, "shape", "point");
-    set(anchor, "width", "0.01");
-    for (Agnode_t* node : nodes) {
-        Agedge_t* const edge = isLast ? agedge(inside, node, anchor, nullptr, 1)
-                                      : agedge(inside, anchor, node, nullptr, 1);
-        set(edge, "style", "invis");
-        set(edge, "weight", "0");
-    }
 }
 
 // A point with no size where a vertex's edges leave or enter its box, joined to the vertex by an
@@ -360,24 +338,18 @@ bool isRanked(Agraph_t* box, Agnode_t* node) {
 InsideCopy copyInside(Agraph_t* picture, Agraph_t* box, const Crossings& crossings,
                       const InsideLayout& layout) {
     InsideCopy copied = copyNodesAndEdges(picture, box, layout.graph.get(), true);
-    std::vector<Agnode_t*> copies;
     for (const auto& [node, copy] : copied.nodes) {
-        copies.push_back(copy);
         if (const auto out = crossings.leaving.find(node); out != crossings.leaving.end())
             copied.exits.emplace_back(node, addStub(picture, layout, node, out->second, true));
         if (const auto in = crossings.entering.find(node); in != crossings.entering.end())
             copied.entries.emplace_back(node, addStub(picture, layout, node, in->second, false));
     }
-    if (!copied.entries.empty()) {
-        anchorRank(layout.graph.get(), layout.firstRank, copies, false);
-        // The label among the points where edges come in, rather than in a rank of its own below
-        // them that the edges coming in would push it aside in.
+    // The label among the points where edges come in, rather than in a rank of its own below
+    // them that the edges coming in would push it aside in.
+    if (!copied.entries.empty())
         for (const auto& [node, copy] : copied.nodes)
             if (isLabel(node) && !isRanked(box, node))
                 agsubnode(layout.firstRank, copy, 1);
-    }
-    if (!copied.exits.empty())
-        anchorRank(layout.graph.get(), layout.lastRank, copies, true);
     return copied;
 }
 

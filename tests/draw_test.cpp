@@ -679,6 +679,20 @@ std::string randomInput(int vertices, int pairs, unsigned seed) {
     return input.str();
 }
 
+// `pairs` components of two vertices joined both ways, each joined to the next: each box has its
+// ways in and out, and dot lays out as many boxes with them in one process.
+std::string chainOfPairs(int pairs) {
+    std::ostringstream input;
+    input << 2 * pairs << '\n';
+    for (int p = 0; p < pairs; ++p) {
+        input << 2 * p << ' ' << 2 * p + 1 << '\n' << 2 * p + 1 << ' ' << 2 * p << '\n';
+        if (p + 1 < pairs)
+            input << 2 * p + 1 << ' ' << 2 * p + 2 << '\n';
+    }
+    input << "-1 -1\n";
+    return input.str();
+}
+
 // A picture of a run as laid out one way, with what it is, the run and its geometry.
 struct LaidOutPicture {
     std::string what;
@@ -689,12 +703,14 @@ struct LaidOutPicture {
 };
 
 // The pictured runs laid out whole and composed, and, composed alone, a run with one large
-// component dense with edges and a run of 1,000 vertices; drawn once for all the tests below.
+// component dense with edges, a run of 1,000 vertices and a chain of 600 boxes of two vertices
+// (which crashed dot's older ranking); drawn once for all the tests below.
 const std::vector<LaidOutPicture>& laidOutPictures() {
     static const std::vector<LaidOutPicture> pictures = [] {
         std::vector<std::pair<std::string, std::string>> composedOnly = {
             {"300 vertices, 900 pairs", runProgram(randomInput(300, 900, 7)).output},
             {"1,000 vertices, 1,500 pairs", runProgram(randomInput(1000, 1500, 5)).output},
+            {"600 two-vertex components in a chain", runProgram(chainOfPairs(600)).output},
         };
         std::vector<LaidOutPicture> laidOut;
         const auto draw = [&](const std::string& layout, const std::string& what,
