@@ -23,6 +23,8 @@ constexpr double boxMargin = 8;
 // side of the box to where the map's route leaves the box, or from where it comes in, and so
 // passes no other box on the way.
 constexpr double moat = 8;
+// The radius, in points, of the turns an edge between boxes takes in a moat.
+constexpr double cornerRadius = 6;
 // A box joined to more than this many times two others has its edges staggered over up to
 // mostRanks ranks, a rank for each such many.
 constexpr int boxesPerStaggeredRank = 12;
@@ -170,12 +172,36 @@ Route moved(Route route, pointf offset) {
     return route;
 }
 
-// `route` carried on in straight cubic pieces through each of `points`.
+void lineTo(Route& route, pointf to) {
+    const pointf from = route.points.back();
+    route.points.insert(route.points.end(),
+                        {from + (1.0 / 3) * (to - from), from + (2.0 / 3) * (to - from), to});
+}
+
+pointf towards(pointf from, pointf to, double distance) {
+    const double length = distanceBetween(from, to);
+    return length == 0 ? from : from + (distance / length) * (to - from);
+}
+
+// `route` carried on in straight pieces through each of `points`, its turns rounded.
 void extendStraight(Route& route, std::initializer_list<pointf> points) {
-    for (const pointf& to : points) {
+    const std::vector<pointf> way(points);
+    for (std::size_t i = 0; i < way.size(); ++i) {
+        const pointf corner = way[i];
+        if (i + 1 == way.size()) {
+            lineTo(route, corner);
+            continue;
+        }
         const pointf from = route.points.back();
-        route.points.insert(route.points.end(),
-                            {from + (1.0 / 3) * (to - from), from + (2.0 / 3) * (to - from), to});
+        const pointf next = way[i + 1];
+        const double radius = std::min(
+            {cornerRadius, distanceBetween(from, corner) / 2, distanceBetween(corner, next) / 2});
+        const pointf before = towards(corner, from, radius);
+        const pointf after = towards(corner, next, radius);
+        lineTo(route, before);
+        // The quadratic curve about the corner, as a cubic.
+        route.points.insert(route.points.end(), {before + (2.0 / 3) * (corner - before),
+                                                 after + (2.0 / 3) * (corner - after), after});
     }
 }
 
