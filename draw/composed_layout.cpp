@@ -25,23 +25,23 @@ constexpr double boxMargin = 8;
 constexpr double moat = 8;
 // The radius, in points, of the turns an edge between boxes takes in a moat.
 constexpr double cornerRadius = 6;
-// A box joined to more than this many times two others has its edges staggered over up to
-// mostRanks ranks, a rank for each such many.
+// A box joined to many others has its edges staggered over a rank for each
+// boxesPerStaggeredRank of them, up to mostRanks.
 constexpr int boxesPerStaggeredRank = 12;
 constexpr int mostRanks = 8;
 // A map of this many boxes or more is laid out with less of dot's effort.
 constexpr int largeMapBoxes = 400;
 constexpr double pointsPerInch = 72;
-// dot draws a box's inside in ranks, as it draws the whole picture, up to a tangle that takes it
-// about a tenth of a second; past it, or past a few dozen vertices in one long cycle's column, a
-// force-directed engine draws the box as a square: neato for a few hundred vertices, sfdp,
-// which is quicker and rougher, for more.
+// dot draws a box's inside in ranks, as it draws the whole picture, up to a small tangle and a
+// hundred or so vertices: past them its time grows fast, and a long cycle becomes a column of
+// them. A force-directed engine draws a larger box as a square: neato for a few hundred
+// vertices, sfdp, which is quicker and rougher, for more (docs/layout-times.md).
 constexpr long long rankedTangle = 4000;
 constexpr long long rankedVertices = 120;
 constexpr long long neatoVertices = 300;
 // The room, in points, that a force-directed engine keeps round each vertex: gaps for the edges
-// to bow through between the vertices they would pass over. On the dense random run of 300
-// vertices, +4 leaves 541 of its edges over a vertex, +16 365 and +40 161.
+// to bow through between the vertices they would pass over (docs/layout-times.md has how many
+// are left over a vertex at each room).
 constexpr const char* forceSeparation = "+40";
 // The room between a box's label and the vertices of a box drawn by force, in points.
 constexpr double labelGap = 6;
@@ -721,7 +721,7 @@ void staggerManyJoined(Agraph_t* map) {
 
 // A map of many boxes laid out with a twentieth of dot's passes at its crossings, unless the user
 // set their number, and a tenth at placing its boxes: its edges are long, and dot's full effort
-// on the map of a random run of 3,000 vertices takes it 17 s rather than 5.
+// on it takes several times as long (docs/layout-times.md).
 void quickenLargeMap(Agraph_t* picture, Agraph_t* map, int boxes) {
     if (boxes < largeMapBoxes)
         return;
@@ -836,6 +836,45 @@ void reportStrikes(const std::vector<Agraph_t*>& boxes, const std::vector<BoxIns
                           (where.find(',') == std::string::npos ? " " : "s ") + where);
 }
 
+// Moves each box's inside to its place in the map; returns by how much each box was moved.
+std::vector<pointf> placeBoxes(const std::vector<Agraph_t*>& boxes,
+                               const std::vector<BoxInside>& insides, const Map& map,
+                               std::unordered_map<Agnode_t*, pointf>& centres) {
+    std::vector<pointf> offsets;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        offsets.push_back(centreOf(map.boxes[b]) - centreOf(insides[b].bounds));
+        set(boxes[b], "bb", bbOf(map.boxes[b]));
+        for (const auto& [node, centre] : insides[b].centres)
+            centres[node] = centre + offsets[b];
+        for (const auto& [edge, route] : insides[b].routes)
+            set(edge, "pos", posOf(moved(route, offsets[b])));
+    }
+    return offsets;
+}
+
+void routeCrossings(const Crossings& crossings, const std::vector<BoxInside>& insides,
+                    const std::vector<pointf>& offsets, const Map& map, pointf rankDirection) {
+    for (Agedge_t* edge : crossings.edges) {
+        const int from = crossings.boxOf.at(agtail(edge));
+        const int to = crossings.boxOf.at(aghead(edge));
+        const Route route = crossingRoute(
+            moved(insides[from].exits.at(agtail(edge)), offsets[from]), map.routes.at({from, to}),
+            moved(insides[to].entries.at(aghead(edge)), offsets[to]), map.boxes[from],
+            map.boxes[to], rankDirection);
+        set(edge, "pos", posOf(route));
+    }
+}
+
+// A straight line for every edge that no layout routed: the unseen ties of labels to roots.
+void routeTheRest(Agraph_t* picture, const std::unordered_map<Agnode_t*, pointf>& centres) {
+    for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node))
+        for (Agedge_t* edge = agfstout(picture, node); edge != nullptr;
+             edge = agnxtout(picture, edge))
+            if (agget(edge, text("pos")) == nullptr || *agget(edge, text("pos")) == '\0')
+                set(edge, "pos",
+                    posOf(straightRoute(centres.at(agtail(edge)), centres.at(aghead(edge)))));
+}
+
 }  // namespace
 
 bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& notices) {
@@ -857,33 +896,11 @@ bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& 
         return false;
 
     std::unordered_map<Agnode_t*, pointf> centres = map->others;
-    std::vector<pointf> offsets;
-    for (std::size_t b = 0; b < boxes.size(); ++b) {
-        offsets.push_back(centreOf(map->boxes[b]) - centreOf(insides[b].bounds));
-        set(boxes[b], "bb", bbOf(map->boxes[b]));
-        for (const auto& [node, centre] : insides[b].centres)
-            centres[node] = centre + offsets[b];
-        for (const auto& [edge, route] : insides[b].routes)
-            set(edge, "pos", posOf(moved(route, offsets[b])));
-    }
+    const std::vector<pointf> offsets = placeBoxes(boxes, insides, *map, centres);
     for (const auto& [node, centre] : centres)
         set(node, "pos", pointText(centre));
-
-    for (Agedge_t* edge : crossings.edges) {
-        const int from = crossings.boxOf.at(agtail(edge));
-        const int to = crossings.boxOf.at(aghead(edge));
-        const Route route = crossingRoute(
-            moved(insides[from].exits.at(agtail(edge)), offsets[from]), map->routes.at({from, to}),
-            moved(insides[to].entries.at(aghead(edge)), offsets[to]), map->boxes[from],
-            map->boxes[to], rankDirection);
-        set(edge, "pos", posOf(route));
-    }
-    for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node))
-        for (Agedge_t* edge = agfstout(picture, node); edge != nullptr;
-             edge = agnxtout(picture, edge))
-            if (agget(edge, text("pos")) == nullptr || *agget(edge, text("pos")) == '\0')
-                set(edge, "pos",
-                    posOf(straightRoute(centres[agtail(edge)], centres[aghead(edge)])));
+    routeCrossings(crossings, insides, offsets, *map, rankDirection);
+    routeTheRest(picture, centres);
     set(picture, "bb", bbOf(map->bounds));
     return true;
 }
