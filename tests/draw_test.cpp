@@ -703,8 +703,8 @@ struct LaidOutPicture {
 };
 
 // The pictured runs laid out whole and composed, and, composed alone, a run with one large
-// component dense with edges, a run of 1,000 vertices and a chain of 600 boxes of two vertices
-// (which crashed dot's older ranking); drawn once for all the tests below.
+// component dense with edges, a run of 1,000 vertices, a chain of 600 boxes of two vertices and
+// the larger example in the three other directions; drawn once for all the tests below.
 const std::vector<LaidOutPicture>& laidOutPictures() {
     static const std::vector<LaidOutPicture> pictures = [] {
         std::vector<std::pair<std::string, std::string>> composedOnly = {
@@ -714,10 +714,14 @@ const std::vector<LaidOutPicture>& laidOutPictures() {
         };
         std::vector<LaidOutPicture> laidOut;
         const auto draw = [&](const std::string& layout, const std::string& what,
-                              const std::string& transcript, bool byForce) {
-            const DrawRun drawn = runDraw({"-T", "svg", "--layout=" + layout}, transcript);
+                              const std::string& transcript, bool byForce,
+                              const std::string& direction = "") {
+            std::vector<std::string> options = {"-T", "svg", "--layout=" + layout};
+            if (!direction.empty())
+                options.push_back("-Grankdir=" + direction);
+            const DrawRun drawn = runDraw(options, transcript);
             EXPECT_EQ(drawn.exitStatus, 0) << what << '\n' << drawn.errors;
-            laidOut.push_back({layout + ": " + what, layout == "composed", byForce,
+            laidOut.push_back({layout + direction + ": " + what, layout == "composed", byForce,
                                readTranscript(transcript), geometryOf(drawn.output)});
         };
         for (const auto& [what, transcript] : picturedRuns()) {
@@ -726,6 +730,9 @@ const std::vector<LaidOutPicture>& laidOutPictures() {
         }
         for (const auto& [what, transcript] : composedOnly)
             draw("composed", what, transcript, true);
+        // Edges between boxes leave and enter by the sides that the ranks follow each other to.
+        for (const char* direction : {"LR", "BT", "RL"})
+            draw("composed", "the larger example", picturedRuns()[2].second, false, direction);
         return laidOut;
     }();
     return pictures;
