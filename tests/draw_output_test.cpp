@@ -274,8 +274,9 @@ TEST(OutputTarget, AFifoIsWrittenStraightThrough) {
 }
 
 // A layout long enough to interrupt: 900 isolated vertices, each a box of its own, take dot
-// seconds. The signal removes the temporary and ends the program as it would have ended it.
-// A run long enough to lay out that a signal can come in the middle, into a folder of its own.
+// seconds laid out whole (composed, a fraction of one). The signal removes the temporary and ends
+// the program as it would have ended it. A run long enough to lay out that a signal can come in the
+// middle, into a folder of its own.
 struct LayoutInProgress {
     TemporaryFolder folder;
     TemporaryFile in, out, errors;
@@ -284,8 +285,8 @@ struct LayoutInProgress {
     explicit LayoutInProgress(const DrawSetting& setting = {}) {
         static const std::string transcript = runProgram("900\n-1 -1\n").output;
         std::ofstream(in.name(), std::ios::binary) << transcript;
-        child = startDraw({"-o", folder.file("run.svg")}, in.name(), out.name(), errors.name(),
-                          setting);
+        child = startDraw({"--layout=whole", "-o", folder.file("run.svg")}, in.name(), out.name(),
+                          errors.name(), setting);
         // Until the temporary is there, which is before the layout starts.
         for (int wait = 0; wait < 500 && folder.entries().empty(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

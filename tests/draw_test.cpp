@@ -1056,8 +1056,9 @@ TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
     struct Case {
         LayoutSize size;
         LayoutEffort effort;
+        LayoutKind kind = LayoutKind::whole;
     };
-    // A box weighs as much as nine nodes or edges.
+    // Whole, a box weighs as much as nine nodes or edges; composed, a tangle costs little.
     const Case cases[] = {
         {{1200, 0}, LayoutEffort::slow},
         {{1201, 0}, LayoutEffort::tooLarge},
@@ -1071,9 +1072,15 @@ TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
         {{551, 0}, LayoutEffort::slow},
         {{0, 5001}, LayoutEffort::slow},
         {{0, 0, 0, 20001}, LayoutEffort::slow},
+        {{1000, 6000, 0, 1000000}, LayoutEffort::quick, LayoutKind::composed},
+        {{1001, 0}, LayoutEffort::slow, LayoutKind::composed},
+        {{0, 6001}, LayoutEffort::slow, LayoutKind::composed},
+        {{6000, 200000}, LayoutEffort::slow, LayoutKind::composed},
+        {{6001, 0}, LayoutEffort::tooLarge, LayoutKind::composed},
+        {{0, 200001}, LayoutEffort::tooLarge, LayoutKind::composed},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(effortOf(c.size, LayoutKind::whole), c.effort)
+        EXPECT_EQ(effortOf(c.size, c.kind), c.effort)
             << c.size.boxes << " boxes, " << c.size.nodesAndEdges << " nodes and edges, tangle "
             << c.size.tangle;
 
