@@ -127,10 +127,6 @@ void copyLayoutSettings(Agraph_t* picture, Agraph_t* part) {
     }
 }
 
-bool isBox(Agraph_t* subgraph) {
-    return std::string(agnameof(subgraph)).compare(0, 7, "cluster") == 0;
-}
-
 // The boxes among `graph`'s subgraphs, at any depth below the groups that hold them.
 void collectBoxes(Agraph_t* graph, std::vector<Agraph_t*>& boxes) {
     for (Agraph_t* sub = agfstsubg(graph); sub != nullptr; sub = agnxtsubg(sub)) {
@@ -315,17 +311,13 @@ struct InsideCopy {
     std::vector<std::pair<Agnode_t*, Agedge_t*>> entries;
 };
 
-bool isLabel(Agnode_t* node) {
-    return std::string(agnameof(node)).compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
-}
-
 // The box's nodes, the edges between them and the subgraphs that hold them, copied into
 // `inside`; its label, and the subgraph that ranks it, only where `withLabel`.
 InsideCopy copyNodesAndEdges(Agraph_t* picture, Agraph_t* box, Agraph_t* inside, bool withLabel) {
     InsideCopy copied;
     std::unordered_map<Agnode_t*, Agnode_t*> copies;
     for (Agnode_t* node = agfstnode(box); node != nullptr; node = agnxtnode(box, node)) {
-        if (!withLabel && isLabel(node))
+        if (!withLabel && isBoxLabel(node))
             continue;
         Agnode_t* const copy = agnode(inside, agnameof(node), 1);
         copyAttributes(picture, node, inside, copy, AGNODE);
@@ -374,7 +366,7 @@ InsideCopy copyInside(Agraph_t* picture, Agraph_t* box, const Crossings& crossin
     // them that the edges coming in would push it aside in.
     if (!copied.entries.empty())
         for (const auto& [node, copy] : copied.nodes)
-            if (isLabel(node) && !isRanked(box, node))
+            if (isBoxLabel(node) && !isRanked(box, node))
                 agsubnode(layout.firstRank, copy, 1);
     return copied;
 }
@@ -524,10 +516,10 @@ class Obstacles {
 public:
     explicit Obstacles(const BoxInside& inside) : inside(inside) {
         for (const auto& [node, half] : inside.halves)
-            if (!isLabel(node))
+            if (!isBoxLabel(node))
                 cell = std::max(cell, 2 * half.x);
         for (const auto& [node, centre] : inside.centres) {
-            if (isLabel(node))
+            if (isBoxLabel(node))
                 label = {centre - inside.halves.at(node), centre + inside.halves.at(node)};
             else
                 cells[keyOf(std::floor(centre.x / cell), std::floor(centre.y / cell))].push_back(
@@ -668,7 +660,7 @@ std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph
             entering.emplace_back(node, in->second);
     }
     for (Agnode_t* node = agfstnode(box); node != nullptr; node = agnxtnode(box, node)) {
-        if (!isLabel(node))
+        if (!isBoxLabel(node))
             continue;
         const std::optional<pointf> size = sizeOf(context, picture, node);
         if (!size)

@@ -201,8 +201,7 @@ void fitBitmap(Agraph_t* graph, pointf canvas, std::vector<std::string>& notices
 
 bool isProgramsNote(Agnode_t* node) {
     const std::string name = agnameof(node);
-    return name == keyNodeName || name == emptyRunNodeName ||
-           name.compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
+    return name == keyNodeName || name == emptyRunNodeName || isBoxLabel(node);
 }
 
 // The user's attribute set on the graph, or on every vertex or every edge, over the program's
@@ -231,7 +230,7 @@ void applyOverAll(Agraph_t* graph, const UserAttribute& attribute) {
 // edges that close cycles inside them. `root` holds the edges.
 void addBoxes(Agraph_t* root, Agraph_t* graph, LayoutSize& size) {
     for (Agraph_t* sub = agfstsubg(graph); sub != nullptr; sub = agnxtsubg(sub)) {
-        if (std::string(agnameof(sub)).compare(0, 7, "cluster") == 0) {
+        if (isBox(sub)) {
             const BoxTangle box = tangleOf(root, sub);
             ++size.boxes;
             size.cycleEdges += box.cycleEdges;
@@ -255,6 +254,14 @@ LayoutEffort composedEffortOf(LayoutSize size) {
 }
 
 }  // namespace
+
+bool isBox(Agraph_t* subgraph) {
+    return std::string(agnameof(subgraph)).compare(0, 7, "cluster") == 0;
+}
+
+bool isBoxLabel(Agnode_t* node) {
+    return std::string(agnameof(node)).compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
+}
 
 BoxTangle tangleOf(Agraph_t* root, Agraph_t* box) {
     BoxTangle tangle;

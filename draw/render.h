@@ -85,6 +85,9 @@ void quickenSlowLayout(Agraph_t* graph);
 constexpr const char* keyNodeName = "key";
 constexpr const char* emptyRunNodeName = "nothing";
 constexpr const char* boxLabelPrefix = "label_";
+// A component's box, a subgraph named cluster_0, cluster_1 and so on, which dot draws as a box.
+bool isBox(Agraph_t* subgraph);
+bool isBoxLabel(Agnode_t* node);
 
 // A bitmap is never wider or taller than this many pixels: larger ones are drawn at a lower
 // resolution, down to the lowest, since common image tools refuse to open them; one too large
