@@ -1,5 +1,6 @@
 #include "composed_layout.h"
 
+#include "cgraph_text.h"
 #include "render.h"
 
 #include <algorithm>
@@ -52,12 +53,6 @@ constexpr double arrowLength = 10;
 const char* const layoutSettings[] = {"rankdir",  "ranksep",  "nodesep",    "nslimit",
                                       "nslimit1", "mclimit",  "remincross", "searchsize",
                                       "splines",  "ordering", "newrank"};
-
-char* text(const std::string& s) { return const_cast<char*>(s.c_str()); }
-
-void set(void* object, const std::string& name, const std::string& value) {
-    agsafeset(object, text(name), text(value), text(""));
-}
 
 pointf operator+(pointf a, pointf b) { return {a.x + b.x, a.y + b.y}; }
 pointf operator-(pointf a, pointf b) { return {a.x - b.x, a.y - b.y}; }
@@ -121,7 +116,7 @@ void copyAttributes(Agraph_t* source, void* from, Agraph_t* target, void* to, in
 
 void copyLayoutSettings(Agraph_t* picture, Agraph_t* part) {
     for (const char* name : layoutSettings) {
-        const char* const value = agget(picture, const_cast<char*>(name));
+        const char* const value = agget(picture, text(name));
         if (value != nullptr && *value != '\0')
             set(part, name, value);
     }

@@ -1,5 +1,6 @@
 #include "picture.h"
 
+#include "cgraph_text.h"
 #include "render.h"
 
 #include <set>
@@ -15,13 +16,6 @@ const char* const palette = "set28";
 constexpr int paletteSize = 8;
 
 std::string colourOf(int component) { return std::to_string(component % paletteSize + 1); }
-
-// cgraph takes its strings as char*, though it copies them and never writes to them.
-char* text(const std::string& s) { return const_cast<char*>(s.c_str()); }
-
-void set(void* object, const std::string& name, const std::string& value) {
-    agsafeset(object, text(name), text(value), text(""));
-}
 
 // An HTML-like label, which cgraph keeps apart from plain strings.
 void setHtmlLabel(Agraph_t* graph, void* object, const std::string& html) {
