@@ -248,6 +248,9 @@ Crossings crossingsOf(Agraph_t* picture, const std::vector<Agraph_t*>& boxes) {
     return crossings;
 }
 
+// The vertices of a box that edges leave it by, or enter it by, each with one of those edges.
+using Ways = std::vector<std::pair<Agnode_t*, Agedge_t*>>;
+
 // A box's inside as laid out, in the coordinates of its layout.
 struct BoxInside {
     boxf bounds;
@@ -259,8 +262,8 @@ struct BoxInside {
     int strikes = 0;  // edges drawn over a vertex that is not one of their ends
 };
 
-// A graph for dot to lay one or more boxes' insides out in, with the picture's layout settings,
-// and the ranks that hold the points where edges enter and leave the boxes.
+// A graph for dot to lay a box's inside out in, with the picture's layout settings, and the ranks
+// that hold the points where edges enter and leave the box.
 struct InsideLayout {
     std::unique_ptr<Agraph_t, decltype(&agclose)> graph;
     Agraph_t* firstRank;
@@ -302,8 +305,8 @@ Agedge_t* addStub(Agraph_t* picture, const InsideLayout& layout, Agnode_t* verte
 struct InsideCopy {
     std::vector<std::pair<Agnode_t*, Agnode_t*>> nodes;  // the picture's, and its copy
     std::vector<std::pair<Agedge_t*, Agedge_t*>> edges;
-    std::vector<std::pair<Agnode_t*, Agedge_t*>> exits;  // a vertex, and its stub's edge
-    std::vector<std::pair<Agnode_t*, Agedge_t*>> entries;
+    Ways exits;  // a vertex, and its stub's edge
+    Ways entries;
 };
 
 // The box's nodes, the edges between them and the subgraphs that hold them, copied into
@@ -425,11 +428,11 @@ std::optional<pointf> sizeOf(GVC_t* context, Agraph_t* picture, Agnode_t* node) 
 // Where across the ranks a label of `width` stands nearest to `wanted` without standing in the
 // way of an edge coming into the box: those come straight in to their vertices, across the strip
 // that holds the label.
-double clearOffset(double wanted, double width, const BoxInside& inside,
-                   const std::vector<Agnode_t*>& entered, pointf rankDirection) {
+double clearOffset(double wanted, double width, const BoxInside& inside, const Ways& entering,
+                   pointf rankDirection) {
     constexpr double clearance = 4;
     std::vector<std::pair<double, double>> blocked;
-    for (Agnode_t* vertex : entered) {
+    for (const auto& [vertex, edge] : entering) {
         const double offset = along(inside.centres.at(vertex), acrossOf(rankDirection));
         const double reach = inside.halves.at(vertex).x + clearance + width / 2;
         blocked.emplace_back(offset - reach, offset + reach);
@@ -452,15 +455,15 @@ double clearOffset(double wanted, double width, const BoxInside& inside,
 
 // The box's label in a strip of its own on the side edges come in by, above its search's root
 // where no incoming edge passes.
-void placeLabel(Agnode_t* label, pointf size, BoxInside& inside,
-                const std::vector<Agnode_t*>& entered, pointf rankDirection) {
+void placeLabel(Agnode_t* label, pointf size, BoxInside& inside, const Ways& entering,
+                pointf rankDirection) {
     const pointf across = acrossOf(rankDirection);
     const pointf extent{std::abs(along(size, across)), std::abs(along(size, {across.y, across.x}))};
     Agedge_t* const tie = agfstout(agraphof(label), label);
     const double wanted = tie != nullptr && inside.centres.count(aghead(tie)) != 0
                               ? along(inside.centres.at(aghead(tie)), across)
                               : along(centreOf(inside.bounds), across);
-    const double offset = clearOffset(wanted, extent.x, inside, entered, rankDirection);
+    const double offset = clearOffset(wanted, extent.x, inside, entering, rankDirection);
     const double depth = nearSideOf(inside.bounds, rankDirection) - labelGap - extent.y / 2;
     const pointf centre = pointAt(depth, offset, rankDirection);
     inside.centres[label] = centre;
@@ -471,7 +474,9 @@ void placeLabel(Agnode_t* label, pointf size, BoxInside& inside,
 
 // A straight edge from `from` to `to`.
 Route straightRoute(pointf from, pointf to) {
-    return {{from, from + (1.0 / 3) * (to - from), from + (2.0 / 3) * (to - from), to}, {}, {}};
+    Route route{{from}, {}, {}};
+    lineTo(route, to);
+    return route;
 }
 
 double arrowSizeOf(Agedge_t* edge) {
@@ -481,9 +486,8 @@ double arrowSizeOf(Agedge_t* edge) {
 
 // A straight way from each vertex that edges leave the box by to the box's far side, and from its
 // near side to each vertex they enter by, ending at an arrowhead.
-void addStraightStubs(const std::vector<std::pair<Agnode_t*, Agedge_t*>>& leaving,
-                      const std::vector<std::pair<Agnode_t*, Agedge_t*>>& entering,
-                      BoxInside& inside, pointf rankDirection) {
+void addStraightStubs(const Ways& leaving, const Ways& entering, BoxInside& inside,
+                      pointf rankDirection) {
     const double near = nearSideOf(inside.bounds, rankDirection);
     const double far = farSideOf(inside.bounds, rankDirection);
     const pointf across = acrossOf(rankDirection);
@@ -647,7 +651,7 @@ std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph
     BoxInside inside = laidOutInside(copied);
     gvFreeLayout(context, graph.get());
 
-    std::vector<std::pair<Agnode_t*, Agedge_t*>> leaving, entering;
+    Ways leaving, entering;
     for (const auto& [node, copy] : copied.nodes) {
         if (const auto out = crossings.leaving.find(node); out != crossings.leaving.end())
             leaving.emplace_back(node, out->second);
@@ -660,10 +664,7 @@ std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph
         const std::optional<pointf> size = sizeOf(context, picture, node);
         if (!size)
             return std::nullopt;
-        std::vector<Agnode_t*> entered;
-        for (const auto& [vertex, edge] : entering)
-            entered.push_back(vertex);
-        placeLabel(node, *size, inside, entered, rankDirection);
+        placeLabel(node, *size, inside, entering, rankDirection);
     }
     addStraightStubs(leaving, entering, inside, rankDirection);
     inside.strikes = routeAroundVertices(inside);
