@@ -30,6 +30,8 @@ private:
                        " vertices is too large to draw");
         run.vertexCount = static_cast<int>(highest + 1);
         run.lists.assign(static_cast<std::size_t>(run.vertexCount), {});
+        for (int v = 0; v < run.vertexCount; ++v)
+            printedLists.push_back(std::to_string(v) + "->");
         lines.takeLinesFor(run.vertexCount);
         lines.expect(instructions);
     }
@@ -111,33 +113,43 @@ private:
     }
 
     // One line per vertex, "v->" and then " target," for each of its targets: the lists as they
-    // stand, and where `isEdgeAdded`, one target more at the end of one list.
+    // stand, and where `isEdgeAdded`, one target more at the end of one list. A line that reads
+    // as a list reads as one text only, so a line written as before holds the list as before.
     void readPrintout(bool isEdgeAdded) {
         int addedTo = -1;
         for (int v = 0; v < run.vertexCount; ++v) {
-            const std::string start = std::to_string(v) + "->";
-            if (!lines.next() || lines.line().compare(0, start.size(), start) != 0)
-                lines.fail("expected the adjacency list of vertex " + std::to_string(v));
-            std::string_view rest = std::string_view(lines.line()).substr(start.size());
-            std::vector<int>& list = run.lists[static_cast<std::size_t>(v)];
-            std::size_t cell = 0;
-            for (long long target = 0; !rest.empty(); ++cell) {
-                if (!takePiece(rest, " ") || !takeNumber(rest, target) || !takePiece(rest, ","))
-                    lines.fail("the adjacency list of vertex " + std::to_string(v) +
-                               " cannot be read");
-                if (cell < list.size() && target == list[cell])
-                    continue;
-                if (cell < list.size() || !isEdgeAdded || addedTo >= 0)
-                    failUnchangedList(v, isEdgeAdded, addedTo);
-                checkAddedEdge(v, target);
-                list.push_back(static_cast<int>(target));
-                addedTo = v;
-            }
-            if (cell < list.size())
-                failUnchangedList(v, isEdgeAdded, addedTo);
+            std::string& printed = printedLists[static_cast<std::size_t>(v)];
+            // Nearly every line of a printout repeats the one before it, read already.
+            if (lines.next() && lines.line() == printed)
+                continue;
+            readChangedList(v, isEdgeAdded, addedTo);
+            printed = lines.line();
         }
         if (isEdgeAdded && addedTo < 0)
             lines.fail("a pair that no line refused adds an edge, and this printout shows none");
+    }
+
+    // The line just read, of the list of `v`, as scc writes it.
+    void readChangedList(int v, bool isEdgeAdded, int& addedTo) {
+        const std::string start = std::to_string(v) + "->";
+        if (lines.line().compare(0, start.size(), start) != 0)
+            lines.fail("expected the adjacency list of vertex " + std::to_string(v));
+        std::string_view rest = lines.line().substr(start.size());
+        std::vector<int>& list = run.lists[static_cast<std::size_t>(v)];
+        std::size_t cell = 0;
+        for (long long target = 0; !rest.empty(); ++cell) {
+            if (!takePiece(rest, " ") || !takeNumber(rest, target) || !takePiece(rest, ","))
+                lines.fail("the adjacency list of vertex " + std::to_string(v) + " cannot be read");
+            if (cell < list.size() && target == list[cell])
+                continue;
+            if (cell < list.size() || !isEdgeAdded || addedTo >= 0)
+                failUnchangedList(v, isEdgeAdded, addedTo);
+            checkAddedEdge(v, target);
+            list.push_back(static_cast<int>(target));
+            addedTo = v;
+        }
+        if (cell < list.size())
+            failUnchangedList(v, isEdgeAdded, addedTo);
     }
 
     // The list of `v` was to be as it stood, perhaps with a target more at its end.
@@ -186,6 +198,8 @@ private:
 
     TranscriptLines& lines;
     RecordedRun& run;
+    // Each vertex's list as the last printout wrote it, without its trailing blanks.
+    std::vector<std::string> printedLists;
     std::vector<long long> numbers;
 };
 

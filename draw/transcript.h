@@ -60,7 +60,7 @@ std::vector<std::pair<int, int>> edgesOf(const RecordedRun& run);
 // A transcript that cannot be read as a complete run, at its 1-based line `line`.
 class TranscriptError : public std::runtime_error {
 public:
-    TranscriptError(int line, const std::string& problem)
+    TranscriptError(long long line, const std::string& problem)
         : std::runtime_error("line " + std::to_string(line) + ": " + problem) {}
 };
 

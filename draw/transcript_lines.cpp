@@ -1,6 +1,8 @@
 #include "transcript_lines.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "transcript.h"
 
@@ -74,29 +76,81 @@ std::string quoted(std::string_view line) {
     return "\"" + std::string(withoutTrailingBlanks(line)) + "\"";
 }
 
-bool LineSource::next(std::string& line, std::size_t longest, std::string_view repeat) {
-    line.clear();
+bool LineSource::next(std::string_view& line, std::size_t longest, std::string_view repeat) {
     ++number;
-    int c = input == nullptr ? EOF : input->sbumpc();
+    if (!repeat.empty())
+        return nextWithRepeatsKeptOnce(line, longest, repeat);
+    for (std::size_t looked = 0;;) {
+        const char* const from = buffer.data() + start;
+        const std::size_t held = buffer.size() - start;
+        if (const void* end = std::memchr(from + looked, '\n', held - looked)) {
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - from);
+            if (length > longest)
+                failTooLong();
+            line = withoutTrailingBlanks({from, length});
+            start += length + 1;
+            return true;
+        }
+        if (held > longest)
+            failTooLong();
+        looked = held;
+        if (!fill()) {
+            if (held == 0)
+                return false;
+            line = withoutTrailingBlanks({buffer.data() + start, held});
+            start += held;
+            return true;
+        }
+    }
+}
+
+bool LineSource::nextWithRepeatsKeptOnce(std::string_view& line, std::size_t longest,
+                                         std::string_view repeat) {
+    repeatsKept.clear();
+    int c = get();
     if (c == EOF)
         return false;
-    for (; c != EOF && c != '\n'; c = input->sbumpc()) {
-        if (line.size() == longest)
-            throw TranscriptError(number,
-                                  "not a transcript of scc: the line is longer than any "
-                                  "that scc writes here");
-        line.push_back(static_cast<char>(c));
-        if (!repeat.empty() && endsWithTwice(line, repeat))
-            line.resize(line.size() - repeat.size());
+    for (; c != EOF && c != '\n'; c = get()) {
+        if (repeatsKept.size() == longest)
+            failTooLong();
+        repeatsKept.push_back(static_cast<char>(c));
+        if (endsWithTwice(repeatsKept, repeat))
+            repeatsKept.resize(repeatsKept.size() - repeat.size());
     }
-    line.resize(withoutTrailingBlanks(line).size());
+    line = withoutTrailingBlanks(repeatsKept);
+    return true;
+}
+
+void LineSource::failTooLong() const {
+    throw TranscriptError(number,
+                          "not a transcript of scc: the line is longer than any that scc writes "
+                          "here");
+}
+
+int LineSource::get() {
+    if (start == buffer.size() && !fill())
+        return EOF;
+    return static_cast<unsigned char>(buffer[start++]);
+}
+
+bool LineSource::fill() {
+    buffer.erase(0, start);
+    start = 0;
+    if (input == nullptr || input->sgetc() == EOF)
+        return false;
+    const std::size_t kept = buffer.size();
+    // An input that keeps no characters ready still gives them one at a time.
+    const std::streamsize ready = std::max<std::streamsize>(input->in_avail(), 1);
+    buffer.resize(kept + static_cast<std::size_t>(ready));
+    const std::streamsize added = input->sgetn(buffer.data() + kept, ready);
+    buffer.resize(kept + static_cast<std::size_t>(added));
     return true;
 }
 
 bool TranscriptLines::next(std::string_view repeatKeptOnce) {
     if (!source.next(current, longestLine, repeatKeptOnce)) {
         atEnd = true;
-        current.clear();
+        current = {};
         return false;
     }
     return true;
@@ -105,7 +159,7 @@ bool TranscriptLines::next(std::string_view repeatKeptOnce) {
 void TranscriptLines::expect(std::string_view expected, const std::string& why) {
     if (next() && current == withoutTrailingBlanks(expected)) {
         if (kept != nullptr && !current.empty())
-            kept->push_back(current);
+            kept->emplace_back(current);
         return;
     }
     if (current == outOfMemory)

@@ -59,21 +59,34 @@ bool takePiece(std::string_view& text, std::string_view piece);
 // A line as a message quotes it.
 std::string quoted(std::string_view line);
 
-// The lines of a transcript, one at a time, without their line ends and trailing blanks.
+// The lines of a transcript, one at a time, without their line ends and trailing blanks. A
+// transcript holds a printout of every vertex's list after every pair, so its lines are cut
+// from a buffer of what the input holds ready rather than taken a character at a time.
 class LineSource {
 public:
     explicit LineSource(std::istream& in) : input(in.rdbuf()) {}
 
-    // The next line, or false at the end. A line longer than `longest` cannot be scc's, and
-    // stops the reading there, so that an endless input without line breaks ends at once.
-    // `repeat`, where it follows itself, is kept once: the retry messages of a long struggle
-    // with one pair stand on one line, as many as there were.
-    bool next(std::string& line, std::size_t longest, std::string_view repeat);
-    int lineNumber() const { return number; }
+    // The next line, valid until the one after it is read, or false at the end. A line longer
+    // than `longest` cannot be scc's, and stops the reading there, so that an endless input
+    // without line breaks ends at once. `repeat`, where it follows itself, is kept once: the
+    // retry messages of a long struggle with one pair stand on one line, as many as there were.
+    bool next(std::string_view& line, std::size_t longest, std::string_view repeat);
+    long long lineNumber() const { return number; }
 
 private:
+    bool nextWithRepeatsKeptOnce(std::string_view& line, std::size_t longest,
+                                 std::string_view repeat);
+    [[noreturn]] void failTooLong() const;
+    // The next character of the input, or EOF.
+    int get();
+    // Adds what the input holds ready to the buffer, after what is left of it; false at its end.
+    bool fill();
+
     std::streambuf* input;
-    int number = 0;
+    std::string buffer;
+    std::size_t start = 0;    // where the next line begins in `buffer`
+    std::string repeatsKept;  // the last line read with its repeats kept once
+    long long number = 0;
 };
 
 // The transcript as the reader's parts go through it: the line just read, the line each part
@@ -84,7 +97,7 @@ public:
 
     // Reads the next line; false at the end. A line of many retries keeps one of them.
     bool next(std::string_view repeatKeptOnce = {});
-    const std::string& line() const { return current; }
+    std::string_view line() const { return current; }
     // The next line must be `expected`; `why` says what makes it so, where that is not plain.
     void expect(std::string_view expected, const std::string& why = "");
     // From now on every line expected that is not empty is also kept in `lines`.
@@ -96,7 +109,7 @@ public:
 
 private:
     LineSource source;
-    std::string current;
+    std::string_view current;
     bool atEnd = false;
     std::vector<std::string>* kept = nullptr;
     std::size_t longestLine = 512;

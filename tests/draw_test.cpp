@@ -97,6 +97,57 @@ TEST(TranscriptReader, ReadsACopyAsTheTranscriptItWas) {
     }
 }
 
+// An input that holds `ready` characters at a time, as a pipe holds what its writer has written
+// so far; with none ready it still gives them one at a time, as an unbuffered stream does.
+class PiecewiseInput : public std::streambuf {
+public:
+    PiecewiseInput(std::string text, std::size_t ready) : text(std::move(text)), ready(ready) {}
+
+protected:
+    int_type underflow() override {
+        if (handedOver == text.size())
+            return traits_type::eof();
+        if (ready == 0)
+            return traits_type::to_int_type(text[handedOver]);
+        char* const from = text.data() + handedOver;
+        handedOver += std::min(ready, text.size() - handedOver);
+        setg(from, from, text.data() + handedOver);
+        return traits_type::to_int_type(*from);
+    }
+    int_type uflow() override {
+        if (ready > 0)
+            return std::streambuf::uflow();
+        return handedOver == text.size() ? traits_type::eof()
+                                         : traits_type::to_int_type(text[handedOver++]);
+    }
+
+private:
+    std::string text;
+    std::size_t ready;
+    std::size_t handedOver = 0;
+};
+
+// Lines, a retry storm among them, cut anywhere across what the input holds ready.
+TEST(TranscriptReader, ReadsAnInputHandedOverAFewCharactersAtATime) {
+    for (const char* name : {"refused_pairs", "retry_rule"}) {
+        const std::string original = caseOutput(name);
+        std::string withCrLf;
+        for (const std::string& line : linesOf(original))
+            withCrLf += line + "\r\n";
+        const RecordedRun expected = readTranscript(original);
+        for (const std::string& text : {original, withCrLf}) {
+            for (const std::size_t ready : {0, 1, 2, 7, 64}) {
+                PiecewiseInput pieces(text, ready);
+                std::istream input(&pieces);
+                const RecordedRun run = readTranscript(input);
+                EXPECT_EQ(run.lists, expected.lists) << name << ", " << ready << " ready";
+                EXPECT_EQ(run.analysisLines, expected.analysisLines)
+                    << name << ", " << ready << " ready";
+            }
+        }
+    }
+}
+
 // Every refusal names the first line that scc could not have written and what it would have
 // written there: a printout that does not follow from the one before, or a report or trace that
 // contradicts the edges of the last printout, since its picture would be wrong.
