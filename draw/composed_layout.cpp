@@ -1,6 +1,7 @@
 #include "composed_layout.h"
 
 #include "cgraph_text.h"
+#include "ranking.h"
 #include "render.h"
 
 #include <algorithm>
@@ -30,6 +31,9 @@ constexpr double cornerRadius = 6;
 // boxesPerStaggeredRank of them, up to mostRanks.
 constexpr int boxesPerStaggeredRank = 12;
 constexpr int mostRanks = 8;
+// Past this many boxes the map is not staggered: the chains of its longer edges take dot's
+// passes over the map about twice as long, on a map many times wider than high either way.
+constexpr int mostStaggeredBoxes = 5000;
 // A map of this many boxes or more is laid out with less of dot's effort.
 constexpr int largeMapBoxes = 400;
 constexpr double pointsPerInch = 72;
@@ -694,8 +698,10 @@ struct Map {
 // The edges of a box joined to many others made one to a few ranks long in turn, as Graphviz's
 // unflatten staggers leaves: a box joined to a hundred others would have them all side by side
 // in the rank next to it, and the map as wide as all of them.
-void staggerManyJoined(Agraph_t* map) {
+void staggerManyJoined(Agraph_t* map, int boxes) {
     agattr(map, AGEDGE, text("minlen"), text("1"));
+    if (boxes > mostStaggeredBoxes)
+        return;
     for (Agnode_t* node = agfstnode(map); node != nullptr; node = agnxtnode(map, node)) {
         const int ranks = std::min(agdegree(map, node, 1, 1) / boxesPerStaggeredRank, mostRanks);
         int turn = 0;
@@ -704,6 +710,35 @@ void staggerManyJoined(Agraph_t* map) {
             const int length = std::max(1 + turn++ % ranks, std::atoi(agget(edge, text("minlen"))));
             set(edge, "minlen", std::to_string(length));
         }
+    }
+}
+
+// The boxes of the map joined to others ranked here, as dot would rank them, and handed to dot as
+// sets of one rank each: this Graphviz's own ranking of a map takes a time that grows with the
+// square of its edges, past the rest of its layout from a few thousand edges on
+// (docs/layout-times.md). Lone boxes stay out of the sets, to be packed apart.
+void rankJoinedBoxes(Agraph_t* map, const std::vector<Agnode_t*>& boxes) {
+    std::unordered_map<Agnode_t*, int> indexOf;
+    for (std::size_t b = 0; b < boxes.size(); ++b)
+        indexOf[boxes[b]] = static_cast<int>(b);
+    std::vector<RankedEdge> edges;
+    for (Agnode_t* box : boxes)
+        for (Agedge_t* edge = agfstout(map, box); edge != nullptr; edge = agnxtout(map, edge))
+            edges.push_back({indexOf.at(box), indexOf.at(aghead(edge)),
+                             std::atoi(agget(edge, text("minlen")))});
+    const std::vector<int> ranks = tightestRanks(static_cast<int>(boxes.size()), edges);
+    std::vector<Agraph_t*> sets;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        if (agdegree(map, boxes[b], 1, 1) == 0)
+            continue;
+        const auto rank = static_cast<std::size_t>(ranks[b]);
+        for (; sets.size() <= rank; sets.push_back(nullptr)) {
+        }
+        if (sets[rank] == nullptr) {
+            sets[rank] = agsubg(map, text("rank_" + std::to_string(rank)), 1);
+            set(sets[rank], "rank", "same");
+        }
+        agsubnode(sets[rank], boxes[b], 1);
     }
 }
 
@@ -760,7 +795,8 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     }
     // Each route ends on its box's outline, where the edges that follow it turn into the moat.
     agattr(map, AGEDGE, text("arrowhead"), text("none"));
-    staggerManyJoined(map);
+    staggerManyJoined(map, static_cast<int>(insides.size()));
+    rankJoinedBoxes(map, nodes);
 
     if (gvLayout(context, map, "dot") != 0)
         return std::nullopt;

@@ -1,6 +1,7 @@
 // scc-draw: its reading of transcripts, its answers to bad input and bad options, and the SVG it
 // renders for random runs of scc, read back with a real XML parser.
 
+#include <graphviz/gvc.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -14,12 +15,14 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "draw_run.h"
 #include "picture.h"
+#include "ranking.h"
 #include "render.h"
 #include "transcript.h"
 
@@ -1103,6 +1106,70 @@ TEST(Rendering, ABitmapTooLargeEvenAtTheLowestResolutionIsRefused) {
 }
 
 // The bounds on a layout, each alone at its boundary, and together; the key counts for nothing.
+int totalLength(const std::vector<int>& ranks, const std::vector<RankedEdge>& edges) {
+    int total = 0;
+    for (const RankedEdge& e : edges)
+        total += ranks[static_cast<std::size_t>(e.head)] - ranks[static_cast<std::size_t>(e.tail)];
+    return total;
+}
+
+// dot's own ranks of the graph, as its layout leaves them.
+std::vector<int> ranksByDot(int nodes, const std::vector<RankedEdge>& edges) {
+    const std::unique_ptr<GVC_t, decltype(&gvFreeContext)> context(gvContext(), &gvFreeContext);
+    const GraphPointer graph(agopen(const_cast<char*>("ranked"), Agdirected, nullptr));
+    agattr(graph.get(), AGEDGE, const_cast<char*>("minlen"), const_cast<char*>("1"));
+    std::vector<Agnode_t*> made;
+    for (int v = 0; v < nodes; ++v)
+        made.push_back(agnode(graph.get(), const_cast<char*>(std::to_string(v).c_str()), 1));
+    for (const RankedEdge& e : edges) {
+        Agedge_t* const edge = agedge(graph.get(), made[static_cast<std::size_t>(e.tail)],
+                                      made[static_cast<std::size_t>(e.head)], nullptr, 1);
+        agsafeset(edge, const_cast<char*>("minlen"),
+                  const_cast<char*>(std::to_string(e.minlen).c_str()), const_cast<char*>("1"));
+    }
+    EXPECT_EQ(gvLayout(context.get(), graph.get(), "dot"), 0);
+    std::vector<int> ranks;
+    for (Agnode_t* node : made)
+        ranks.push_back(ND_rank(node));
+    gvFreeLayout(context.get(), graph.get());
+    return ranks;
+}
+
+// A source joined to the end of a long chain belongs next to it, not at the top where the
+// longest paths put it: 5 + 1 rather than 5 + 5.
+TEST(MapRanks, PutEachNodeWhereItsEdgesAreShortestInAll) {
+    std::vector<RankedEdge> chain;
+    for (int v = 0; v < 5; ++v)
+        chain.push_back({v, v + 1, 1});
+    chain.push_back({6, 5, 1});
+    const std::vector<int> ranks = tightestRanks(7, chain);
+    EXPECT_EQ(ranks, (std::vector<int>{0, 1, 2, 3, 4, 5, 4}));
+}
+
+// On random graphs without cycles, with edges of least lengths 1 to 3 and parts that no edge
+// joins, each edge at least its least length and all of them together as short as dot makes them.
+TEST(MapRanks, AreAsShortInAllAsDotsOwnOnRandomGraphs) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        const int nodes = std::uniform_int_distribution<int>(1, 60)(rng);
+        std::vector<RankedEdge> edges;
+        std::set<std::pair<int, int>> joined;
+        for (int pair = std::uniform_int_distribution<int>(0, 2 * nodes)(rng); pair > 0; --pair) {
+            const int a = static_cast<int>(rng() % static_cast<unsigned>(nodes));
+            const int b = static_cast<int>(rng() % static_cast<unsigned>(nodes));
+            if (a != b && joined.insert({std::min(a, b), std::max(a, b)}).second)
+                edges.push_back({std::min(a, b), std::max(a, b), 1 + static_cast<int>(rng() % 3)});
+        }
+        const std::vector<int> ranks = tightestRanks(nodes, edges);
+        for (const RankedEdge& e : edges)
+            EXPECT_GE(
+                ranks[static_cast<std::size_t>(e.head)] - ranks[static_cast<std::size_t>(e.tail)],
+                e.minlen);
+        EXPECT_EQ(totalLength(ranks, edges), totalLength(ranksByDot(nodes, edges), edges))
+            << "round " << round << ", " << nodes << " nodes, " << edges.size() << " edges";
+    }
+}
+
 TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
     struct Case {
         LayoutSize size;
