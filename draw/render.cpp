@@ -245,7 +245,7 @@ void addBoxes(Agraph_t* root, Agraph_t* graph, LayoutSize& size) {
 // boxes, which grows with their number.
 LayoutEffort composedEffortOf(LayoutSize size) {
     constexpr int slowBoxes = 1000, slowNodesAndEdges = 6000;
-    constexpr int tooManyBoxes = 6000, tooMuchWork = 200000;
+    constexpr int tooManyBoxes = 9000, tooMuchWork = 200000;
     if (size.boxes > tooManyBoxes || size.nodesAndEdges > tooMuchWork)
         return LayoutEffort::tooLarge;
     if (size.boxes > slowBoxes || size.nodesAndEdges > slowNodesAndEdges)

@@ -1193,8 +1193,8 @@ TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
         {{1000, 6000, 0, 1000000}, LayoutEffort::quick, LayoutKind::composed},
         {{1001, 0}, LayoutEffort::slow, LayoutKind::composed},
         {{0, 6001}, LayoutEffort::slow, LayoutKind::composed},
-        {{6000, 200000}, LayoutEffort::slow, LayoutKind::composed},
-        {{6001, 0}, LayoutEffort::tooLarge, LayoutKind::composed},
+        {{9000, 200000}, LayoutEffort::slow, LayoutKind::composed},
+        {{9001, 0}, LayoutEffort::tooLarge, LayoutKind::composed},
         {{0, 200001}, LayoutEffort::tooLarge, LayoutKind::composed},
     };
     for (const Case& c : cases)
