@@ -53,10 +53,11 @@ constexpr double labelGap = 6;
 // An arrowhead's length at arrowsize 1, in points, as Graphviz draws it.
 constexpr double arrowLength = 10;
 
-// What the picture's own layout settings are, for each layout of a part of it to keep.
-const char* const layoutSettings[] = {"rankdir",  "ranksep",  "nodesep",    "nslimit",
-                                      "nslimit1", "mclimit",  "remincross", "searchsize",
-                                      "splines",  "ordering", "newrank"};
+// What the picture's own layout settings are, for each layout of a part of it to keep. dot's
+// newer ranking stays out: this Graphviz takes newrank of any value for it, and crashes with it
+// on the parts, whose ways in and out and ranks it would set aside anyway.
+const char* const layoutSettings[] = {"rankdir", "ranksep",    "nodesep",    "nslimit", "nslimit1",
+                                      "mclimit", "remincross", "searchsize", "splines", "ordering"};
 
 pointf operator+(pointf a, pointf b) { return {a.x + b.x, a.y + b.y}; }
 pointf operator-(pointf a, pointf b) { return {a.x - b.x, a.y - b.y}; }

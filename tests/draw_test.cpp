@@ -1023,6 +1023,16 @@ TEST(Rendering, TheUsersAttributesWinOverThePrograms) {
     }
 }
 
+// Asked for dot's newer ranking, a composed layout still draws: the parts keep the older one.
+TEST(Rendering, ANewerRankingAskedForStillGivesAComposedPicture) {
+    for (const char* value : {"true", "false"}) {
+        const DrawRun run =
+            runDraw({"--layout=composed", "-T", "svg", std::string("-Gnewrank=") + value},
+                    caseOutput("worked_run"));
+        EXPECT_EQ(run.exitStatus, 0) << value << ": " << run.errors;
+    }
+}
+
 // Links that run nothing are taken into SVG, and DOT, which Graphviz writes escaped, takes any
 // value.
 TEST(Rendering, HarmlessLinksAndAnyValueInDotAreTaken) {
