@@ -714,10 +714,10 @@ void staggerManyJoined(Agraph_t* map, int boxes) {
     }
 }
 
-// The boxes of the map joined to others ranked here, as dot would rank them, and handed to dot as
-// sets of one rank each: this Graphviz's own ranking of a map takes a time that grows with the
-// square of its edges, past the rest of its layout from a few thousand edges on
-// (docs/layout-times.md). Lone boxes stay out of the sets, to be packed apart.
+// Ranks the boxes joined to others as dot would, and hands each rank to dot as a set of boxes of
+// one rank: this Graphviz's own ranking takes a time that grows with the square of the map's
+// edges, and past a few thousand edges more than the rest of the layout (docs/layout-times.md).
+// Lone boxes stay out of the sets, to be packed apart.
 void rankJoinedBoxes(Agraph_t* map, const std::vector<Agnode_t*>& boxes) {
     std::unordered_map<Agnode_t*, int> indexOf;
     for (std::size_t b = 0; b < boxes.size(); ++b)
@@ -728,18 +728,12 @@ void rankJoinedBoxes(Agraph_t* map, const std::vector<Agnode_t*>& boxes) {
             edges.push_back({indexOf.at(box), indexOf.at(aghead(edge)),
                              std::atoi(agget(edge, text("minlen")))});
     const std::vector<int> ranks = tightestRanks(static_cast<int>(boxes.size()), edges);
-    std::vector<Agraph_t*> sets;
     for (std::size_t b = 0; b < boxes.size(); ++b) {
         if (agdegree(map, boxes[b], 1, 1) == 0)
             continue;
-        const auto rank = static_cast<std::size_t>(ranks[b]);
-        for (; sets.size() <= rank; sets.push_back(nullptr)) {
-        }
-        if (sets[rank] == nullptr) {
-            sets[rank] = agsubg(map, text("rank_" + std::to_string(rank)), 1);
-            set(sets[rank], "rank", "same");
-        }
-        agsubnode(sets[rank], boxes[b], 1);
+        Agraph_t* const rank = agsubg(map, text("rank_" + std::to_string(ranks[b])), 1);
+        set(rank, "rank", "same");
+        agsubnode(rank, boxes[b], 1);
     }
 }
 

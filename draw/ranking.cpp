@@ -11,7 +11,8 @@ namespace {
 // A tree's edges are tight (as long as their least length); each tree edge has a cut value, the
 // edges that would cross from its tail's side of the tree to its head's, less those crossing
 // back. While one is negative, the tree edge gives way to the edge crossing back with the least
-// slack, made tight by moving one side: the total length shrinks by its slack times the cut.
+// slack, made tight by moving one side: the total length shrinks by that slack times the size
+// of the cut value.
 class NetworkSimplex {
 public:
     NetworkSimplex(int nodeCount, const std::vector<RankedEdge>& edges)
