@@ -1123,9 +1123,9 @@ int totalLength(const std::vector<int>& ranks, const std::vector<RankedEdge>& ed
     return total;
 }
 
-// dot's own ranks of the graph, as its layout leaves them.
-std::vector<int> ranksByDot(int nodes, const std::vector<RankedEdge>& edges) {
-    const std::unique_ptr<GVC_t, decltype(&gvFreeContext)> context(gvContext(), &gvFreeContext);
+// dot's own ranks of the graph, as its layout leaves them. One context serves every layout, as
+// in scc-draw: this Graphviz's text plugin keeps names from a context after it is freed.
+std::vector<int> ranksByDot(GVC_t* context, int nodes, const std::vector<RankedEdge>& edges) {
     const GraphPointer graph(agopen(const_cast<char*>("ranked"), Agdirected, nullptr));
     agattr(graph.get(), AGEDGE, const_cast<char*>("minlen"), const_cast<char*>("1"));
     std::vector<Agnode_t*> made;
@@ -1137,11 +1137,11 @@ std::vector<int> ranksByDot(int nodes, const std::vector<RankedEdge>& edges) {
         agsafeset(edge, const_cast<char*>("minlen"),
                   const_cast<char*>(std::to_string(e.minlen).c_str()), const_cast<char*>("1"));
     }
-    EXPECT_EQ(gvLayout(context.get(), graph.get(), "dot"), 0);
+    EXPECT_EQ(gvLayout(context, graph.get(), "dot"), 0);
     std::vector<int> ranks;
     for (Agnode_t* node : made)
         ranks.push_back(ND_rank(node));
-    gvFreeLayout(context.get(), graph.get());
+    gvFreeLayout(context, graph.get());
     return ranks;
 }
 
@@ -1159,6 +1159,7 @@ TEST(MapRanks, PutEachNodeWhereItsEdgesAreShortestInAll) {
 // On random graphs without cycles, with edges of least lengths 1 to 3 and parts that no edge
 // joins, each edge at least its least length and all of them together as short as dot makes them.
 TEST(MapRanks, AreAsShortInAllAsDotsOwnOnRandomGraphs) {
+    const std::unique_ptr<GVC_t, decltype(&gvFreeContext)> context(gvContext(), &gvFreeContext);
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
         const int nodes = std::uniform_int_distribution<int>(1, 60)(rng);
@@ -1175,7 +1176,8 @@ TEST(MapRanks, AreAsShortInAllAsDotsOwnOnRandomGraphs) {
             EXPECT_GE(
                 ranks[static_cast<std::size_t>(e.head)] - ranks[static_cast<std::size_t>(e.tail)],
                 e.minlen);
-        EXPECT_EQ(totalLength(ranks, edges), totalLength(ranksByDot(nodes, edges), edges))
+        EXPECT_EQ(totalLength(ranks, edges),
+                  totalLength(ranksByDot(context.get(), nodes, edges), edges))
             << "round " << round << ", " << nodes << " nodes, " << edges.size() << " edges";
     }
 }
