@@ -1115,7 +1115,7 @@ TEST(Rendering, ABitmapTooLargeEvenAtTheLowestResolutionIsRefused) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>());
 }
 
-// The bounds on a layout, each alone at its boundary, and together; the key counts for nothing.
+// The ranks that the edges span, all together.
 int totalLength(const std::vector<int>& ranks, const std::vector<RankedEdge>& edges) {
     int total = 0;
     for (const RankedEdge& e : edges)
@@ -1182,6 +1182,7 @@ TEST(MapRanks, AreAsShortInAllAsDotsOwnOnRandomGraphs) {
     }
 }
 
+// The bounds on a layout, each alone at its boundary, and together; the key counts for nothing.
 TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
     struct Case {
         LayoutSize size;
