@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cgraph_text.h"
 #include "draw_run.h"
 #include "picture.h"
 #include "ranking.h"
@@ -858,6 +859,12 @@ TEST(Rendering, EachVertexStandsInItsOwnBoxAloneAndNothingOverlaps) {
     }
 }
 
+// The tail and head of an edge named as the SVG names it, "tail->head".
+std::pair<int, int> endsOf(const std::string& edge) {
+    const std::size_t arrow = edge.find("->");
+    return {std::stoi(edge.substr(0, arrow)), std::stoi(edge.substr(arrow + 2))};
+}
+
 // Every edge of the run is drawn once, from its tail's outline to its head's, and, composed, an
 // edge between two components passes through no third component's box: it runs in the open
 // between them. dot's own layout of the whole picture crosses a box now and then.
@@ -882,8 +889,7 @@ TEST(Rendering, EveryEdgeRunsOnceFromItsTailToItsHeadAndThroughNoOtherBox) {
             return apart >= c.radius - slack && apart <= c.radius + slack;
         };
         for (const auto& [edge, points] : geometry.edges) {
-            const int from = std::stoi(edge.substr(0, edge.find("->")));
-            const int to = std::stoi(edge.substr(edge.find("->") + 2));
+            const auto [from, to] = endsOf(edge);
             ASSERT_FALSE(points.empty()) << edge;
             EXPECT_TRUE(isNear(points.front(), from, 2)) << edge << " does not leave its tail";
             EXPECT_TRUE(isNear(points.back(), to, reach)) << edge << " does not reach its head";
@@ -912,8 +918,7 @@ TEST(Rendering, NoEdgePassesOverAVertexNotItsOwn) {
             continue;
         SCOPED_TRACE(picture.what);
         for (const auto& [edge, points] : picture.geometry.edges) {
-            const int from = std::stoi(edge.substr(0, edge.find("->")));
-            const int to = std::stoi(edge.substr(edge.find("->") + 2));
+            const auto [from, to] = endsOf(edge);
             for (const auto& [vertex, c] : picture.geometry.vertices) {
                 const bool passesOver =
                     vertex != from && vertex != to &&
@@ -1126,16 +1131,14 @@ int totalLength(const std::vector<int>& ranks, const std::vector<RankedEdge>& ed
 // dot's own ranks of the graph, as its layout leaves them. One context serves every layout, as
 // in scc-draw: this Graphviz's text plugin keeps names from a context after it is freed.
 std::vector<int> ranksByDot(GVC_t* context, int nodes, const std::vector<RankedEdge>& edges) {
-    const GraphPointer graph(agopen(const_cast<char*>("ranked"), Agdirected, nullptr));
-    agattr(graph.get(), AGEDGE, const_cast<char*>("minlen"), const_cast<char*>("1"));
+    const GraphPointer graph(agopen(text("ranked"), Agdirected, nullptr));
     std::vector<Agnode_t*> made;
     for (int v = 0; v < nodes; ++v)
-        made.push_back(agnode(graph.get(), const_cast<char*>(std::to_string(v).c_str()), 1));
+        made.push_back(agnode(graph.get(), text(std::to_string(v)), 1));
     for (const RankedEdge& e : edges) {
         Agedge_t* const edge = agedge(graph.get(), made[static_cast<std::size_t>(e.tail)],
                                       made[static_cast<std::size_t>(e.head)], nullptr, 1);
-        agsafeset(edge, const_cast<char*>("minlen"),
-                  const_cast<char*>(std::to_string(e.minlen).c_str()), const_cast<char*>("1"));
+        set(edge, "minlen", std::to_string(e.minlen));
     }
     EXPECT_EQ(gvLayout(context, graph.get(), "dot"), 0);
     std::vector<int> ranks;
