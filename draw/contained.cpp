@@ -51,17 +51,49 @@ void boundAddressSpace() {
     setrlimit(RLIMIT_AS, &limit);
 }
 
+// A pipe whose two ends close on exec and when it goes.
+class Pipe {
+public:
+    Pipe() {
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            throw RenderError(std::string("cannot start Graphviz: ") + std::strerror(errno));
+    }
+    ~Pipe() {
+        closeEnd(0);
+        closeEnd(1);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    int readEnd() const { return ends[0]; }
+    int writeEnd() const { return ends[1]; }
+    void closeEnd(int end) {
+        if (ends[end] >= 0)
+            close(ends[end]);
+        ends[end] = -1;
+    }
+
+private:
+    int ends[2] = {-1, -1};
+};
+
 // The child's part: the work, its bytes or its failure's words down `picture`, what it writes on
 // standard error down `said`, and an exit that runs none of the parent's destructors (its
 // temporary among them).
-[[noreturn]] void runChild(const std::function<std::string()>& work, int picture, int said) {
+[[noreturn]] void runChild(const std::function<std::string()>& work, pid_t parent, Pipe& picture,
+                           Pipe& said) {
     forgetTheTemporary();
-    // A parent ended by a signal takes its layout with it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A parent ended by a signal takes its layout with it. One that ended before the request was
+    // made has left this child to another parent already, and the request would never fire.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(EXIT_FAILURE);
+    // The reading ends are the parent's alone: held here too, a write to a parent that is gone
+    // would wait for this child's own read, forever, rather than fail.
+    picture.closeEnd(0);
+    said.closeEnd(0);
     boundAddressSpace();
     // Graphviz writes some of its words itself ("out of memory", cairo's failures) rather than
     // through the handler that collects them: the parent says them as the program's own.
-    if (dup2(said, STDERR_FILENO) < 0)
+    if (dup2(said.writeEnd(), STDERR_FILENO) < 0)
         _exit(EXIT_FAILURE);
     int status = EXIT_SUCCESS;
     std::string sent;
@@ -75,7 +107,7 @@ void boundAddressSpace() {
         status = EXIT_FAILURE;
     }
     try {
-        writeAll(picture, sent);
+        writeAll(picture.writeEnd(), sent);
     } catch (...) {
         _exit(EXIT_FAILURE);
     }
@@ -136,31 +168,6 @@ void relay(const std::string& said) {
     }
 }
 
-// A pipe whose two ends close on exec and when it goes.
-class Pipe {
-public:
-    Pipe() {
-        if (pipe2(ends, O_CLOEXEC) != 0)
-            throw RenderError(std::string("cannot start Graphviz: ") + std::strerror(errno));
-    }
-    ~Pipe() {
-        closeEnd(0);
-        closeEnd(1);
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    int readEnd() const { return ends[0]; }
-    int writeEnd() const { return ends[1]; }
-    void closeEnd(int end) {
-        if (ends[end] >= 0)
-            close(ends[end]);
-        ends[end] = -1;
-    }
-
-private:
-    int ends[2] = {-1, -1};
-};
-
 // The words for a child that failed, from how it ended and what it said.
 std::string failureOf(int status, const FromChild& received) {
     if (received.said.find("out of memory") != std::string::npos)
@@ -181,11 +188,12 @@ std::string renderInChild(const std::function<std::string()>& work, std::chrono:
                           const std::string& tooLong) {
     Pipe picture;
     Pipe said;
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0)
         throw RenderError(std::string("cannot start Graphviz: ") + std::strerror(errno));
     if (child == 0)
-        runChild(work, picture.writeEnd(), said.writeEnd());
+        runChild(work, parent, picture, said);
     picture.closeEnd(1);
     said.closeEnd(1);
     FromChild received;

@@ -5,19 +5,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,6 +278,50 @@ TEST(OutputTarget, AFifoIsWrittenStraightThrough) {
     }
 }
 
+// While one stands, the test is the subreaper of what it starts: a process whose parent dies comes
+// to the test rather than to init, so that the test sees every one left behind.
+class Subreaper {
+public:
+    Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() {
+        for (const pid_t left : livingChildren())
+            kill(left, SIGKILL);
+        reapEnded();
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+    Subreaper(const Subreaper&) = delete;
+    Subreaper& operator=(const Subreaper&) = delete;
+
+    // The children that still run once those ended are reaped, waiting up to `patience` for them.
+    static std::vector<pid_t> livingChildren(std::chrono::milliseconds patience = {}) {
+        const auto until = std::chrono::steady_clock::now() + patience;
+        std::vector<pid_t> living;
+        do {
+            reapEnded();
+            living.clear();
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                const std::string name = entry.path().filename();
+                if (name.find_first_not_of("0123456789") != std::string::npos)
+                    continue;
+                std::ifstream status(entry.path() / "status");
+                for (std::string line; std::getline(status, line);)
+                    if (line == "PPid:\t" + std::to_string(getpid()))
+                        living.push_back(std::stoi(name));
+            }
+            if (living.empty())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < until);
+        return living;
+    }
+
+private:
+    static void reapEnded() {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+};
+
 // A layout long enough to interrupt: 900 isolated vertices, each a box of its own, take dot
 // seconds laid out whole (composed, a fraction of one). The signal removes the temporary and ends
 // the program as it would have ended it. A run long enough to lay out that a signal can come in the
@@ -303,8 +352,9 @@ struct LayoutInProgress {
 
 // Every signal that ends a program by default and comes from outside it, the terminal's, a
 // timer's, a limit's, a reader's gone away or another program's: the run ends with that signal,
-// and its temporary is gone.
+// and its temporary and its Graphviz child are gone.
 TEST(OutputTarget, ASignalDuringTheLayoutLeavesNothingBehind) {
+    const Subreaper subreaper;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
                              SIGVTALRM, SIGPROF, SIGPIPE, SIGIO, SIGABRT, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signal));
@@ -313,7 +363,64 @@ TEST(OutputTarget, ASignalDuringTheLayoutLeavesNothingBehind) {
         const DrawRun run = layout.endsAfter(signal);
         EXPECT_EQ(run.signal, signal);
         EXPECT_EQ(layout.folder.entries(), std::vector<std::string>());
+        EXPECT_EQ(Subreaper::livingChildren(std::chrono::seconds(1)), std::vector<pid_t>());
     }
+}
+
+// Whether `parent` has a child yet, from the kernel's list of them.
+bool hasChild(pid_t parent) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    pid_t child = 0;
+    return static_cast<bool>(children >> child);
+}
+
+// A parent killed the moment its Graphviz child appears takes the child with it, however late
+// the child comes to ask for that: the two share one busy core, so that the child may run long
+// after the parent is gone.
+TEST(GraphvizsChild, NeverOutlivesItsParentKilledAsItStarts) {
+    const std::string transcript = runProgram("900\n-1 -1\n").output;
+    TemporaryFile in, out, errors;
+    std::ofstream(in.name(), std::ios::binary) << transcript;
+    TemporaryFolder folder;
+    cpu_set_t oneCore;
+    CPU_ZERO(&oneCore);
+    CPU_SET(0, &oneCore);
+    std::atomic<bool> isBusy{true};
+    std::thread busy([&] {
+        sched_setaffinity(0, sizeof oneCore, &oneCore);
+        while (isBusy) {
+        }
+    });
+    const Subreaper subreaper;
+    std::mt19937 random(2027);
+    std::uniform_int_distribution<int> microseconds(0, 40000);
+    int orphans = 0;
+    for (int run = 0; run < 200 && orphans == 0; ++run) {
+        const std::vector<std::string> command = {SCC_DRAW, "--layout=whole", "-o",
+                                                  folder.file("run.svg"), in.name()};
+        const OpenFile input(in.name(), O_RDONLY), output(out.name(), O_WRONLY | O_TRUNC),
+            said(errors.name(), O_WRONLY | O_TRUNC);
+        const pid_t parent = launch(command, {input.fd(), output.fd(), said.fd()}, [&] {
+            sched_setaffinity(0, sizeof oneCore, &oneCore);
+            alarm(60);
+        });
+        // Now and then the parent dies a little before its fork, or a little after it.
+        const auto patience = run % 4 == 0 ? std::chrono::microseconds(microseconds(random))
+                                           : std::chrono::microseconds(std::chrono::minutes(1));
+        const auto until = std::chrono::steady_clock::now() + patience;
+        bool hasEnded = false;
+        while (!hasChild(parent) && !hasEnded && std::chrono::steady_clock::now() < until)
+            hasEnded = waitpid(parent, nullptr, WNOHANG) == parent;
+        if (!hasEnded) {
+            kill(parent, SIGKILL);
+            waitpid(parent, nullptr, 0);
+        }
+        orphans = static_cast<int>(Subreaper::livingChildren(std::chrono::seconds(1)).size());
+        EXPECT_EQ(orphans, 0) << "run " << run;
+    }
+    isBusy = false;
+    busy.join();
 }
 
 // Under nohup the caller ignores SIGHUP, and scc-draw must go on ignoring it: the picture is
