@@ -159,14 +159,14 @@ GraphPointer drawPicture(const RecordedRun& run, const Look& look) {
     for (int from = 0; from < run.vertexCount; ++from) {
         for (int to : run.lists[from]) {
             Agedge_t* const edge = agedge(g, nodes[from], nodes[to], nullptr, 1);
-            if (run.componentOf[from] != run.componentOf[to]) {
+            // The page draws every edge alike until its pass classifies it: an edge marked as
+            // between components would tell the answer before the run finds it.
+            if (run.componentOf[from] != run.componentOf[to] && !look.isForSteps) {
                 set(edge, "style", "dashed");
                 set(edge, "penwidth", "1.6");
                 set(edge, "arrowsize", "1.2");
-                // Two ranks long, so that it runs in the open between the boxes; on the page
-                // its rank would cost the width the text needs.
-                if (!look.isForSteps)
-                    set(edge, "minlen", "2");
+                // Two ranks long, so that it runs in the open between the boxes.
+                set(edge, "minlen", "2");
             }
         }
     }

@@ -20,7 +20,8 @@ using GraphPointer = std::unique_ptr<Agraph_t, CloseGraph>;
 // out, a key that says what these marks mean.
 GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey);
 
-// The same picture as the replay page shows it, without the key (the page has its own): laid out
+// The same picture as the replay page shows it, without the key (the page has its own) and with
+// every edge drawn alike, since the page tells an edge's kind as its passes find it: laid out
 // left to right and closer, so that a run of a dozen vertices fills a window wider than tall at
 // a size that can be read, each vertex's second line (its d/f there) nearly as large as its id,
 // holding a stand-in as wide as the widest d/f of the run.

@@ -40,9 +40,9 @@ function setFollowing(on) {
 // the current search, followed at the scale where it can.
 function defaultView() {
   measureView();
-  followScale = Math.max(fittedScale(), legibleScale(settings.large));
+  followScale = Math.max(fittedScale(), readableScale(settings.large));
   setFollowing(followScale > fittedScale() * 1.001);
-  showBox(fittedBox());
+  showBox(following ? boxAt(centreOfBox(wholeBox), followScale) : fittedBox());
 }
 function followCurrent() {
   const vertex = currentVertex();
@@ -76,7 +76,7 @@ function fit() {
 }
 function toggleFollowing() {
   if (following) return setFollowing(false);
-  followScale = Math.max(fittedScale(), legibleScale(settings.large));
+  followScale = Math.max(fittedScale(), readableScale(settings.large));
   setFollowing(true);
   showBox(boxAt(centreOf(currentVertex()) ?? centreOfBox(shownBox), followScale));
   draw();
@@ -132,6 +132,7 @@ function draw() {
   const state = stateAt(moment);
   drawPicture(state, event);
   drawPanels(state);
+  drawLists(state, event, currentVertex());
   drawTranscript(lastLineAt(moment));
   drawCode(event);
   const previous = current > 0 ? momentOf(current - 1) : moment;
@@ -141,13 +142,15 @@ function draw() {
     : "";
   document.getElementById("context").textContent = context(state, event);
   const words = asking
-    ? `${asking.text} Click a vertex of the picture, or press → to see the answer.`
+    ? `${asking.text} ${howToAnswer[asking.by]}, or press → to see the answer.`
     : explain(state, event, events.slice(previous + 1, Math.max(previous + 1, moment)));
   explanation.textContent = asking ? words : `${verdict.text} ${words}`.trim();
   explanation.dataset.look = asking ? "asking" : verdict.look;
   document.body.toggleAttribute("data-asking", Boolean(asking));
+  showChoices();
   drawScrubber();
   scrollToLine(lineItems[shownLine]);
+  scrollToList();
   if (settings.large) scrollToCode();
   writeAddress();
   followCurrent();
@@ -189,35 +192,73 @@ function showSettings() {
 
 // ---- Asking first ----
 
-// Forward one step; with asking on, a step that reaches, finishes or pushes a vertex waits for
-// the reader to say which, and nothing of the step is drawn before the answer.
+const howToAnswer = {
+  vertex: "Click a vertex of the picture",
+  edgeKind: "Choose its kind",
+  members: "Pick them in the picture",
+};
+// The vertices picked so far for a question answered by picking.
+let picked = new Set();
+function showChoices() {
+  const by = asking?.by;
+  const choices = document.getElementById("choices");
+  choices.hidden = by !== "edgeKind" && by !== "members";
+  choices.querySelector(".kinds").hidden = by !== "edgeKind";
+  document.getElementById("done").hidden = by !== "members";
+  markPicked(by === "members" ? picked : new Set());
+}
+
+// The events the step after the one shown takes with it, before its own.
+function eventsBefore(step) {
+  return events.slice(momentOf(step - 1) + 1, Math.max(momentOf(step - 1) + 1, momentOf(step)));
+}
+
+// Forward one step; with asking on, a step that decides something waits for the reader to say
+// what, and nothing of the step is drawn before the answer.
 function stepForward() {
   if (asking) return reveal();
   if (current === lastStep()) return pause();
-  const question = settings.ask ? questionOf(eventAt(momentOf(current + 1)), settings.level) : null;
+  const question = settings.ask
+    ? questionOf(
+        eventAt(momentOf(current + 1)),
+        settings.level,
+        currentVertex(),
+        eventsBefore(current + 1),
+      )
+    : null;
   if (!question) return go(current + 1);
   pause();
   asking = question;
+  picked = new Set();
   draw();
 }
-function answer(vertex) {
+function answer(given) {
   const question = asking;
+  const said = answerWords[question.by];
   score.asked += 1;
-  if (vertex === question.answer) {
+  if (isAnswer(question, given)) {
     score.right += 1;
-    return go(current + 1, { text: `✓ Right, ${vertex}.`, look: "right" });
+    return go(current + 1, { text: `✓ Right, ${said(given)}.`, look: "right" });
   }
   go(current + 1, {
-    text: `✗ Not ${vertex} but ${question.answer}: ${question.why}.`,
+    text: `✗ Not ${said(given)} but ${said(question.answer)}: ${question.why}.`,
     look: "wrong",
   });
 }
 function reveal() {
   const question = asking;
   go(current + 1, {
-    text: `The answer: ${question.answer}, as ${question.why}.`,
+    text: `The answer: ${answerWords[question.by](question.answer)}, as ${question.why}.`,
     look: "revealed",
   });
+}
+// A vertex clicked while a question waits: the answer, or one more of the vertices picked.
+function clickedWhileAsking(vertex) {
+  if (asking.by === "vertex") return answer(vertex);
+  if (asking.by !== "members") return;
+  if (picked.has(vertex)) picked.delete(vertex);
+  else picked.add(vertex);
+  markPicked(picked);
 }
 function setAsking(on) {
   settings.ask = on;
@@ -324,6 +365,9 @@ on("whole-transcript", "change", (event) => {
 on("overview", "click", (event) => panTo(overviewPoint(event)));
 for (const button of document.querySelectorAll("button.detail"))
   button.addEventListener("click", () => chooseLevel(button.dataset.detail));
+for (const button of document.querySelectorAll("#choices button[data-kind]"))
+  button.addEventListener("click", () => asking && answer(button.dataset.kind));
+on("done", "click", () => asking && answer([...picked]));
 
 document.addEventListener("keydown", (event) => {
   // A focused button takes Space and Enter itself, and a slider its arrows.
@@ -385,7 +429,7 @@ view.addEventListener("pointerup", (event) => {
   if (!wasClick || !asking) return;
   const node = document.elementFromPoint(event.clientX, event.clientY)?.closest("g.vertex");
   const vertex = node ? vertexNodes.indexOf(node) : -1;
-  if (vertex >= 0) answer(vertex);
+  if (vertex >= 0) clickedWhileAsking(vertex);
 });
 // The view changes size with the window, and with the header's lines as its words wrap.
 new ResizeObserver(() => {

@@ -38,6 +38,44 @@ const events = run.events.map(([kind, vertex, edge, edgeKind, line]) => ({
     event.endsSearch = event.kind === "finish" && event.vertex === root;
   }
 }
+// The lists each pass walks, cell by cell, each cell the edge of the graph as entered that it
+// stands for: the first pass walks the reversed graph, whose list of v holds the sources of v's
+// edges in ascending order, as the reversal builds them; the second the lists as entered, in the
+// order typed. `cellOf` is each edge's place in its list.
+function passLists(pass) {
+  const lists = Array.from({ length: n }, () => []);
+  const cellOf = new Int32Array(edgeCount);
+  edges.forEach(([from, to], edge) => {
+    const owner = pass === 1 ? to : from;
+    cellOf[edge] = lists[owner].length;
+    lists[owner].push({ target: pass === 1 ? from : to, edge });
+  });
+  return { lists, cellOf };
+}
+const listsOf = { 1: passLists(1), 2: passLists(2) };
+// The lists a moment shows: the reversed graph's in the first pass, the graph's as entered before
+// and after it.
+const listsShownIn = (pass) => listsOf[pass === 1 ? 1 : 2];
+// The vertex whose list holds the cell an event looks at, or -1.
+const ownerOf = (event) => (event.edge < 0 ? -1 : edges[event.edge][event.pass === 1 ? 1 : 0]);
+const listWords = (pass, v) =>
+  listsShownIn(pass)
+    .lists[v].map((cell) => cell.target)
+    .join(", ") || "empty";
+
+// Every vertex's component and every component's vertices, as the second pass finds them.
+const componentOfVertex = new Int32Array(n).fill(-1);
+for (const event of events)
+  if (event.kind === "reach" && event.pass === 2) componentOfVertex[event.vertex] = event.component;
+const membersOf = [];
+componentOfVertex.forEach((c, v) => (membersOf[c] ??= []).push(v));
+// The edges leaving component c, in the order of the lists: each leads into a component found
+// before it, which is why the search that found c stayed inside it.
+const leavingEdges = (c) =>
+  edges
+    .map((edge, e) => e)
+    .filter((e) => componentOfVertex[edges[e][0]] === c && componentOfVertex[edges[e][1]] !== c);
+
 // The last line written at or before each event: the transcript's line at that moment.
 const lineAt = new Int32Array(events.length);
 events.forEach((event, i) => {
@@ -77,6 +115,9 @@ function codeLinesOf(event) {
     case "popReached":
     case "popUnreached":
       return { line: event.kind, loop: "secondLoop" };
+    case "finish":
+      if (event.pass === 2 && event.endsSearch) return { line: "component", loop: "secondLoop" };
+      return { line: "finish", loop: null };
     case "report":
       return { line: null, loop: null };
     default:
@@ -93,6 +134,7 @@ const slices = {
   open: n,
   path: n,
   stack: n,
+  looked: n,
   kinds: 2 * edgeCount,
   counts: 5,
 };
@@ -147,7 +189,8 @@ class State {
 
 // What one event changes. d and f are the first pass's times on one clock, which ticks at every
 // reach and every finish, 1 to 2N, as a textbook times a depth-first search; joined is the
-// component a vertex joins in the second pass.
+// component a vertex joins in the second pass; looked, the cells of each list the pass has looked
+// at, which are the first ones, as a search walks a list from its head.
 function apply(state, event) {
   const c = state.counts;
   const v = event.vertex;
@@ -157,6 +200,7 @@ function apply(state, event) {
       break;
     case "secondPass":
       c[count.pass] = 2;
+      state.looked.fill(0);
       break;
     case "report":
       c[count.pass] = 3;
@@ -166,10 +210,14 @@ function apply(state, event) {
       else state.joined[v] = event.component;
       state.open[v] = 1;
       state.path[c[count.open]++] = v;
-      if (event.edge >= 0) state.kinds[state.kindAt(event.edge)] = tree;
+      if (event.edge >= 0) {
+        state.kinds[state.kindAt(event.edge)] = tree;
+        state.looked[ownerOf(event)] += 1;
+      }
       break;
     case "passOver":
       state.kinds[state.kindAt(event.edge)] = event.edgeKind;
+      state.looked[v] += 1;
       break;
     case "finish":
       state.open[v] = 0;
@@ -217,13 +265,18 @@ function stateAt(moment) {
 const eventAt = (moment) => (moment >= 0 ? events[moment] : null);
 const ordinal = (k) =>
   `${k}${k % 100 >= 11 && k % 100 <= 13 ? "th" : (["th", "st", "nd", "rd"][k % 10] ?? "th")}`;
+const listed = (items) =>
+  items.length < 2 ? items.join("") : `${items.slice(0, -1).join(", ")} and ${items.at(-1)}`;
+const isOrAre = (items) => (items.length === 1 ? "is" : "are");
 const edgeWords = {
+  tree: "a tree edge: its target was not yet reached",
   back: "a back edge: the search of its target is still open",
   forward: "a forward edge: its target was reached after its source, and its search is over",
   cross: "a cross edge: its target was reached before its source, and its search is over",
 };
 // The vertex a cell names, and the edge it stands for, as the pass walks it.
 const targetOf = (event) => edges[event.edge][event.pass === 1 ? 0 : 1];
+const arrow = (e) => `${edges[e][0]} → ${edges[e][1]}`;
 function walked(event) {
   const [from, to] = edges[event.edge];
   return event.pass === 1
@@ -231,6 +284,49 @@ function walked(event) {
     : `${from} → ${to}`;
 }
 const componentsComplete = (k) => `${k} component${k === 1 ? "" : "s"} complete`;
+// Where more edges leave a component than a line can name, the first few and the count.
+const edgesNamed = 3;
+
+// Why the search reaches a vertex through a cell: the list it walks, and the cells before it.
+function whyReached(event) {
+  const owner = ownerOf(event);
+  const { lists, cellOf } = listsShownIn(event.pass);
+  const before = lists[owner].slice(0, cellOf[event.edge]).map((cell) => cell.target);
+  const list = `${owner}'s list is ${listWords(event.pass, owner)}`;
+  if (!before.length) return `${list}: its first cell names ${event.vertex}, not yet reached`;
+  return `${list}: ${listed(before)} ${isOrAre(before)} reached already, so ${event.vertex} is next`;
+}
+// Why the second pass starts a search at v: the stack, popped from its top.
+function whyStartsAt(v, passedOver) {
+  if (!passedOver.length) return `the stack's top is ${v}, not yet reached`;
+  return `the stack reads ${[...passedOver, v].join(", ")} from its top: ${listed(passedOver)} ${isOrAre(passedOver)} reached already, so ${v}`;
+}
+// Why the search that found component c stayed inside it: every edge leaving c leads into a
+// component found already, whose vertices are reached.
+function whyStayedInside(c) {
+  const leaving = leavingEdges(c);
+  if (!leaving.length) return "No edge leaves it, so the search had nowhere else to go.";
+  const named = leaving
+    .slice(0, edgesNamed)
+    .map((e) => `${arrow(e)} (into component ${componentOfVertex[edges[e][1]]})`);
+  const more = leaving.length - named.length;
+  const which =
+    leaving.length === 1
+      ? `the one edge leaving it, ${named[0]}, leads`
+      : `the ${leaving.length} edges leaving it, ${more ? `${named.join(", ")} and ${more} more` : listed(named)}, lead`;
+  return `It stayed inside: ${which} into ${leaving.length === 1 ? "a component" : "components"} found already.`;
+}
+// Why the second pass's first search cannot leave its component, with the run's own vertex.
+function whyTheTopFirst(top) {
+  return `Its first pop is the stack's top, ${top}, which finished last in the first pass: no edge of the reversed graph enters ${top}'s component from another, or that one would have finished later; so no edge of the graph as entered leaves it, and the search from ${top} cannot leave its component.`;
+}
+// The report's rule, with an edge of the run between two components where there is one.
+function whyNumberedSo() {
+  const e = edges.findIndex(([from, to]) => componentOfVertex[from] !== componentOfVertex[to]);
+  if (e < 0) return "No edge joins two components.";
+  const [from, to] = edges[e].map((v) => componentOfVertex[v]);
+  return `Every edge between two components leads to the lower number, as each search finds only components found before it: ${arrow(e)} leads from component ${from} into component ${to}.`;
+}
 
 // The pass, the search under way and, in the second pass, the components found so far: never
 // how many there will be, which the run has not found yet.
@@ -264,7 +360,7 @@ function explain(state, event, skipped) {
     case "reversal":
       return "scc builds the reversed graph: the same vertices, every edge turned round. Each vertex's list holds the vertices with an edge to it, in ascending order.";
     case "firstPass":
-      return "The first pass searches the reversed graph from each vertex 0 to N-1 not yet reached. One clock times it: a tick at every reach and every finish.";
+      return "The first pass searches the reversed graph from each vertex 0 to N-1 not yet reached. One clock times it: a tick at every reach and every finish. The stack it fills, in the order the vertices finish, decides where the second pass starts each search.";
     case "startReached":
       return `The first pass's loop comes to ${v}: reached already by an earlier search, it is passed over.`;
     case "reach": {
@@ -275,7 +371,7 @@ function explain(state, event, skipped) {
             ? ""
             : `, in the search from ${event.root}`;
       if (event.edge < 0) return words(`A search starts from ${v}: ${v} is reached${place}.`);
-      return `The tree edge ${walked(event)} leads to ${v}, not yet reached: the search descends, and ${v} is reached${place}.`;
+      return `${whyReached(event)}. The tree edge ${walked(event)} leads there: the search descends, and ${v} is reached${place}.`;
     }
     case "passOver":
       return `The cell of ${v}'s list names ${targetOf(event)}, reached already: ${walked(event)} is ${edgeWords[edgeKinds[event.edgeKind]]}. It is passed over.`;
@@ -283,15 +379,16 @@ function explain(state, event, skipped) {
       if (event.pass === 1)
         return `${v}'s list is done: ${v} finishes at ${state.f[v]}: pushed, ${ordinal(state.counts[count.stacked])} on the stack.`;
       if (!event.endsSearch) return `${v}'s list is done.`;
-      const members = Array.from(state.joined.keys()).filter(
-        (u) => state.joined[u] === event.component,
-      );
       return words(
-        `The search from ${event.root} is over: component ${event.component} is complete, with ${members.join(", ")}.`,
+        `The search from ${event.root} is over: component ${event.component} is complete, with ${membersOf[event.component].join(", ")}. ${whyStayedInside(event.component)}`,
       );
     }
-    case "secondPass":
-      return "The second pass clears the first pass's marks and pops vertices from the stack, searching the graph as entered from each one not yet reached.";
+    case "secondPass": {
+      const top = state.stack[state.counts[count.stacked] - 1];
+      const start =
+        "The second pass clears the first pass's marks and pops the stack, searching the graph as entered from each vertex not yet reached.";
+      return top === undefined ? start : `${start} ${whyTheTopFirst(top)}`;
+    }
     case "popUnreached":
       return words(
         `Popped ${v}, not yet reached: its phase-2 line, and a search from ${v}, whose vertices make the next component.`,
@@ -299,46 +396,82 @@ function explain(state, event, skipped) {
     case "popReached":
       return `Popped ${v}, reached already by an earlier search of this pass: passed over.`;
     default:
-      return words("Every vertex has its component.");
+      return words(`Every vertex has its component. ${whyNumberedSo()}`);
   }
 }
 
 // ---- Asking first: the question a step answers, its answer, and why ----
 
-// Steps that reach, finish or push a vertex ask which. A second-pass search is asked for at its
-// pop (at the line level, at its line's step), so that the reach of its root is no question.
-function questionOf(event, level) {
+// How a question is answered: a vertex clicked, an edge's kind chosen, or vertices picked, then
+// Done. `given` is the reader's answer, said back to them.
+const answerWords = {
+  vertex: (given) => `${given}`,
+  edgeKind: (given) => `a ${given} edge`,
+  members: (given) => listed([...given].sort((a, b) => a - b)),
+};
+const isAnswer = (question, given) =>
+  question.by === "members"
+    ? given.length === question.answer.length && question.answer.every((v) => given.includes(v))
+    : given === question.answer;
+
+// The question the step of `event` answers, where it asks the reader to think: never one whose
+// answer the page marks already, as the ringed vertex finishing, or the ringed vertex alone as a
+// component. `skipped` are the events a coarser level takes with the step. A second-pass search
+// is asked for at its pop, or at the lines level at its line's step, which takes the pop with it.
+function questionOf(event, level, ringed, skipped) {
   if (!event) return null;
-  const ask = (text, answer, why) => ({ text, answer, why });
+  const ask = (text, answer, why, by = "vertex") => ({ text, answer, why, by });
   if (
     event.kind === "popUnreached" ||
     (level === "lines" && event.pass === 2 && event.endsSearch)
   ) {
     const v = event.kind === "popUnreached" ? event.vertex : event.root;
+    const passedOver = skipped.filter((e) => e.kind === "popReached").map((e) => e.vertex);
     return ask(
       "Which vertex does the second pass start its next search from?",
       v,
-      `the stack is popped from its top, and ${v} is the first vertex popped that no search of this pass has reached`,
+      whyStartsAt(v, passedOver),
     );
   }
   const v = event.vertex;
-  if (event.kind === "reach" && event.pass === 1 && event.edge < 0)
-    return ask(
-      "Which vertex does the first pass start its next search from?",
-      v,
-      `the first pass starts each search from the lowest vertex not yet reached, ${v}`,
-    );
-  if (event.kind === "reach" && event.edge >= 0)
-    return ask(
-      "Which vertex does the search reach next?",
-      v,
-      `the innermost open search walks on through its list, and the next cell that names a vertex not yet reached names ${v}`,
-    );
-  if (event.kind !== "finish") return null;
-  const why = `${v} is the next vertex whose list, walked to its end, names no vertex left to reach`;
-  return ask(
-    event.pass === 1 ? "Which vertex is pushed next?" : "Which vertex finishes next?",
-    v,
-    why,
-  );
+  switch (event.kind) {
+    case "reach":
+      if (event.edge >= 0)
+        return ask("Which vertex does the search reach next?", v, whyReached(event));
+      if (event.pass !== 1) return null;
+      return ask(
+        "Which vertex does the first pass start its next search from?",
+        v,
+        `the first pass's loop goes from 0 to N-1, and ${v} is the lowest vertex not yet reached`,
+      );
+    case "passOver": {
+      const kind = edgeKinds[event.edgeKind];
+      return ask(
+        `The cell of ${v}'s list names ${targetOf(event)}: what kind of edge is ${walked(event)}?`,
+        kind,
+        `${targetOf(event)} is reached already, and ${walked(event)} is ${edgeWords[kind]}`,
+        "edgeKind",
+      );
+    }
+    case "finish": {
+      if (event.pass === 2 && event.endsSearch) {
+        const members = membersOf[event.component];
+        if (members.length === 1 && members[0] === ringed) return null;
+        return ask(
+          `The search from ${event.root} ends here: which vertices make its component? Click each, then Done.`,
+          members,
+          `the search from ${event.root} reached ${listed(members)}, and no vertex of a component found already`,
+          "members",
+        );
+      }
+      if (v === ringed) return null;
+      return ask(
+        event.pass === 1 ? "Which vertex is pushed next?" : "Which vertex finishes next?",
+        v,
+        `${v} is the innermost open search, and every cell of its list (${listWords(event.pass, v)}) names a vertex reached already`,
+      );
+    }
+    default:
+      return null;
+  }
 }

@@ -93,14 +93,16 @@ const graphGroup = svg.querySelector("g.graph") ?? svg;
 const locator = document.createElementNS(svgNamespace, "circle");
 locator.setAttribute("class", "locator");
 graphGroup.appendChild(locator);
-function placeLocator(vertex) {
+// Sized for the screen, or for a picture of its own at one pixel a unit.
+let ringedVertex = -1;
+function placeLocator(vertex, pixelsPerGroupUnit = graphGroup.getScreenCTM()?.a || 1) {
+  ringedVertex = vertex;
   const shape = vertex >= 0 ? outlines[vertex]?.[0] : null;
   locator.classList.toggle("shown", Boolean(shape));
   if (!shape) return;
   const middle = middleOf(shape);
   locator.setAttribute("cx", String(middle.x));
   locator.setAttribute("cy", String(middle.y));
-  const pixelsPerGroupUnit = graphGroup.getScreenCTM()?.a || 1;
   locator.setAttribute(
     "r",
     String(Math.max(middle.radius + 6, locatorLeastPixels / pixelsPerGroupUnit)),
@@ -148,6 +150,32 @@ const codeLines = new Map(
   [...document.querySelectorAll("#code li")].map((item) => [item.dataset.line, item]),
 );
 
+// The lists of both passes, each written as the printout writes it ("3-> 4, 5,"), one row a
+// vertex, a cell a span; made once, so that a step only moves the marks on them.
+function listRows(pass, into) {
+  return listsOf[pass].lists.map((cells, v) => {
+    const row = document.createElement("li");
+    const owner = document.createElement("span");
+    owner.className = "owner";
+    owner.textContent = `${v}->`;
+    row.append(owner);
+    const spans = cells.map(({ target }) => {
+      const cell = document.createElement("span");
+      cell.className = "cell";
+      cell.textContent = `${target},`;
+      return cell;
+    });
+    row.append(...spans.flatMap((cell) => [" ", cell]));
+    into.append(row);
+    return { row, cells: spans };
+  });
+}
+const listsPanels = {
+  1: document.getElementById("reversed-lists"),
+  2: document.getElementById("entered-lists"),
+};
+const listRowsOf = { 1: listRows(1, listsPanels[1]), 2: listRows(2, listsPanels[2]) };
+
 // ---- Which part of the picture is in view: geometry only, kept apart from what moves it ----
 
 const fontSizeOf = (text, otherwise) =>
@@ -186,10 +214,24 @@ function fittedBox() {
 }
 const pixelsPerUnit = () => viewSize().width / shownBox.width;
 const fittedScale = () => viewSize().width / fittedBox().width;
-// The scale at which the ids and d/f are drawn at the legible sizes, or larger for a projector.
-const legibleScale = (isLarge) =>
-  (isLarge ? largeTextFactor : 1) *
-  Math.max(legiblePixels.id / idFontSize, legiblePixels.times / timesFontSize);
+// The scale at which the ids and d/f are drawn at the legible sizes.
+const legibleScale = Math.max(legiblePixels.id / idFontSize, legiblePixels.times / timesFontSize);
+// The view's size at normal text, measured with large text off for a moment where it is on.
+function normalViewPixels() {
+  const isLarge = document.body.classList.contains("large-text");
+  document.body.classList.remove("large-text");
+  const pixels = { width: view.clientWidth || 1, height: view.clientHeight || 1 };
+  document.body.classList.toggle("large-text", isLarge);
+  return pixels;
+}
+// The scale the page shows the picture at unless the reader zooms: the whole picture where its
+// text can be read there, or the scale where it can; large text shows that scale of the normal
+// page larger by its factor, so that the picture grows with the words.
+function readableScale(isLarge) {
+  const normal = normalViewPixels();
+  const fittedAtNormal = Math.min(normal.width / wholeBox.width, normal.height / wholeBox.height);
+  return (isLarge ? largeTextFactor : 1) * Math.max(fittedAtNormal, legibleScale);
+}
 const showsWhole = () => pixelsPerUnit() <= fittedScale() * 1.001;
 
 // The box of the view's shape at `scale` pixels a unit, centred on a point of the picture.
@@ -339,6 +381,14 @@ const shownEdges = new Array(edgeCount).fill("");
 const shownLit = [];
 const shownLists = { stack: [], path: [] };
 let shownReversed = null;
+// The lists shown: whose graph, how many cells of each list are looked at, the cell the step
+// looks at and the current vertex's row.
+const shownListMarks = {
+  pass: 0,
+  looked: { 1: new Int32Array(n), 2: new Int32Array(n) },
+  cell: null,
+  row: null,
+};
 let shownLine = -1;
 let shownCode = { line: null, loop: null };
 
@@ -406,6 +456,11 @@ function drawBoxes(state) {
   });
 }
 
+// The vertices a reader has picked for an answer.
+function markPicked(vertices) {
+  vertexNodes.forEach((node, v) => node?.classList.toggle("picked", vertices.has(v)));
+}
+
 function drawPicture(state, event) {
   const isReversed = state.pass === 1;
   if (isReversed !== shownReversed) svg.classList.toggle("reversed", (shownReversed = isReversed));
@@ -414,33 +469,78 @@ function drawPicture(state, event) {
   drawBoxes(state);
 }
 
-// A list of vertices shown with its first entry at the top, or its last; only the entries past
-// what it and the one shown have in common are taken away and added.
-function drawList(name, vertices, topFirst) {
-  const list = document.getElementById(name);
-  const shown = shownLists[name];
-  let common = 0;
-  while (common < shown.length && common < vertices.length && shown[common] === vertices[common])
-    common += 1;
-  for (let i = shown.length; i > common; i -= 1)
-    (topFirst ? list.firstElementChild : list.lastElementChild).remove();
-  for (let i = common; i < vertices.length; i += 1) {
-    const item = document.createElement("li");
-    item.textContent = vertices[i];
-    if (topFirst) list.prepend(item);
-    else list.append(item);
-  }
-  shownLists[name] = Array.from(vertices);
+// The stack and the open searches each show every entry up to `panelEntries`; past that, the
+// entries nearest the top, and how many more there are, where the others would stand.
+const panelEntries = 12;
+const same = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
+function entriesShown(vertices, topFirst) {
+  const ordered = topFirst ? Array.from(vertices).reverse() : Array.from(vertices);
+  if (ordered.length <= panelEntries) return ordered.map(String);
+  const more = `${ordered.length - panelEntries + 1} more`;
+  return topFirst
+    ? [...ordered.slice(0, panelEntries - 1).map(String), more]
+    : [more, ...ordered.slice(1 - panelEntries).map(String)];
 }
-
+function drawList(name, vertices, topFirst) {
+  const entries = entriesShown(vertices, topFirst);
+  if (same(entries, shownLists[name])) return;
+  document.getElementById(name).replaceChildren(
+    ...entries.map((text) => {
+      const item = document.createElement("li");
+      item.textContent = text;
+      if (text.endsWith("more")) item.className = "more";
+      return item;
+    }),
+  );
+  shownLists[name] = entries;
+}
 function drawPanels(state) {
   drawList("stack", state.stackShown(), true);
   drawList("path", state.pathShown(), false);
-  // The stack shows its top, the open searches their innermost.
-  document.getElementById("stack").scrollTop = 0;
-  const path = document.getElementById("path");
-  path.scrollTop = path.scrollHeight;
 }
+
+// The lists of the graph the pass walks: in each, the cells looked at told apart from those to
+// come, the cell this step looks at marked, and the current vertex's row.
+function drawLists(state, event, currentV) {
+  const pass = state.pass === 1 || event?.kind === "reversal" ? 1 : 2;
+  const marks = shownListMarks;
+  if (pass !== marks.pass) {
+    listsPanels[1].hidden = pass !== 1;
+    listsPanels[2].hidden = pass !== 2;
+    document.getElementById("lists-graph").textContent =
+      pass === 1 ? "of the reversed graph, ascending" : "as entered, in the order typed";
+    marks.pass = pass;
+  }
+  const rows = listRowsOf[pass];
+  const shown = marks.looked[pass];
+  for (let v = 0; v < n; v += 1) {
+    const looked = state.looked[v];
+    if (looked === shown[v]) continue;
+    const cells = rows[v].cells;
+    for (let i = Math.min(looked, shown[v]); i < Math.max(looked, shown[v]); i += 1)
+      cells[i].classList.toggle("looked", i < looked);
+    shown[v] = looked;
+  }
+  const owner = event ? ownerOf(event) : -1;
+  const cell = owner >= 0 ? rows[owner].cells[listsOf[pass].cellOf[event.edge]] : null;
+  if (cell !== marks.cell) {
+    marks.cell?.classList.remove("current");
+    cell?.classList.add("current");
+    marks.cell = cell;
+  }
+  const row = currentV >= 0 ? rows[currentV].row : null;
+  if (row !== marks.row) {
+    marks.row?.classList.remove("current");
+    row?.classList.add("current");
+    marks.row = row;
+  }
+}
+// The row the step is about in view: the current vertex's, or the one whose cell it looks at.
+const scrollToList = () =>
+  scrollIntoPanel(
+    shownListMarks.row ?? shownListMarks.cell?.parentElement ?? null,
+    listsPanels[shownListMarks.pass],
+  );
 
 // The transcript as far as the moment has written it, its last line lit and wholly in view; the
 // lines to come are shown only when the reader asks for the whole transcript.
@@ -483,43 +583,163 @@ function drawCode(event) {
 
 // ---- A picture of the step, standalone, for notes and slides ----
 
-// The properties by which the page's style marks a step; each is written into the copy.
+// The properties by which the page's style marks a step; each is written into the copy as an
+// attribute of its own, so that a viewer that ignores CSS draws the step as the page does.
 const markedProperties = [
   "fill",
   "stroke",
   "stroke-width",
   "stroke-dasharray",
   "stroke-linecap",
-  "visibility",
-  "display",
   "font-size",
   "font-family",
   "font-weight",
 ];
-// The picture as shown now: every element's marks written into its own style, the whole picture
-// in view, the step's words as its title, and nothing that reaches outside it.
-function stepPicture(title) {
-  const copy = svg.cloneNode(true);
-  const originals = [svg, ...svg.querySelectorAll("*")];
-  const copies = [copy, ...copy.querySelectorAll("*")];
-  originals.forEach((original, i) => {
-    const style = getComputedStyle(original);
-    copies[i].setAttribute(
-      "style",
-      markedProperties.map((name) => `${name}:${style.getPropertyValue(name)}`).join(";"),
+// The caption's text size and the key's, in the picture's units, and the room about them.
+const savedText = { caption: 14, key: 12, gap: 10, sample: 0.9 };
+// Where the key's samples of a mark are seen on the picture: the mark is used by the step.
+const markSeenBy = {
+  current: ".vertex.current",
+  open: ".vertex.open",
+  finished: ".vertex.pass1.finished",
+  joining: ".vertex.pass2.reached",
+  root: ".vertex.root",
+  component: "g.cluster.lit",
+  "on-path": ".edge.tree.on-path",
+  tree: ".edge.tree:not(.on-path)",
+  back: ".edge.back",
+  forward: ".edge.forward",
+  cross: ".edge.cross",
+};
+const isMarkUsed = (mark) =>
+  mark === "times"
+    ? labels.some((label) => label?.textContent)
+    : Boolean(svg.querySelector(markSeenBy[mark]));
+
+// Whether an element draws nothing, by the style it is shown with: not displayed, hidden with
+// nothing inside it shown, or a shape with neither fill nor stroke.
+function drawsNothing(element, style) {
+  if (style.display === "none") return true;
+  if (style.visibility === "hidden")
+    return ![...element.querySelectorAll("*")].some(
+      (e) => getComputedStyle(e).visibility === "visible",
     );
+  return element instanceof SVGGeometryElement && style.fill === "none" && style.stroke === "none";
+}
+// A copy of `original` and all inside it, each element's marks written as its attributes, what
+// draws nothing left out, and no class or style for a viewer to read otherwise.
+function markedCopy(original) {
+  const copy = original.cloneNode(true);
+  const originals = [original, ...original.querySelectorAll("*")];
+  const copies = [copy, ...copy.querySelectorAll("*")];
+  const left = [];
+  originals.forEach((element, i) => {
+    const style = getComputedStyle(element);
+    if (drawsNothing(element, style)) return left.push(copies[i]);
+    for (const name of markedProperties)
+      copies[i].setAttribute(name, style.getPropertyValue(name).replace(/px/g, ""));
+    copies[i].removeAttribute("class");
+    copies[i].removeAttribute("style");
   });
+  for (const element of left) element.remove();
+  return copy;
+}
+// Text broken into lines of at most `width` units at `size`, at a letter's usual width.
+function wrapped(text, width, size) {
+  const most = Math.max(20, Math.floor(width / (0.55 * size)));
+  const lines = [""];
+  for (const word of text.split(/\s+/)) {
+    const line = lines.at(-1);
+    if (line && line.length + 1 + word.length > most) lines.push(word);
+    else lines[lines.length - 1] = line ? `${line} ${word}` : word;
+  }
+  return lines;
+}
+function textAt(x, y, size, words) {
+  const text = document.createElementNS(svgNamespace, "text");
+  for (const [name, value] of Object.entries({
+    x,
+    y,
+    "font-size": size,
+    "font-family": "Helvetica, Arial, sans-serif",
+    fill: "#1b1b1b",
+  }))
+    text.setAttribute(name, String(value));
+  text.textContent = words;
+  return text;
+}
+// The caption under the picture, then a sample of each mark the step uses with the key's words
+// for it, in rows as wide as the picture. Gives the height they take.
+function addCaptionAndKey(into, caption, box) {
+  let y = box.y + box.height + savedText.gap;
+  for (const line of wrapped(caption, box.width, savedText.caption)) {
+    y += savedText.caption * 1.3;
+    into.appendChild(textAt(box.x, y, savedText.caption, line));
+  }
+  y += savedText.gap;
+  let x = box.x;
+  const rowHeight = 24 * savedText.sample;
+  let rows = 0;
+  for (const item of document.querySelectorAll("#key li[data-mark]")) {
+    if (getComputedStyle(item).display === "none" || !isMarkUsed(item.dataset.mark)) continue;
+    const sample = item.querySelector("svg.sample");
+    const words = item.textContent.trim();
+    const [, , w, h] = (sample?.getAttribute("viewBox") ?? "0 0 24 24").split(" ").map(Number);
+    const width = w * savedText.sample + 6 + 0.55 * savedText.key * words.length;
+    if (x > box.x && x + width > box.x + box.width) {
+      x = box.x;
+      rows += 1;
+    }
+    if (rows === 0 && x === box.x) rows = 1;
+    const top = y + (rows - 1) * (rowHeight + 4);
+    const group = document.createElementNS(svgNamespace, "g");
+    group.setAttribute(
+      "transform",
+      `translate(${x} ${top + (rowHeight - h * savedText.sample) / 2}) scale(${savedText.sample})`,
+    );
+    for (const part of sample ? sample.children : []) group.appendChild(markedCopy(part));
+    into.appendChild(group);
+    const labelX = sample ? x + w * savedText.sample + 6 : x;
+    into.appendChild(
+      textAt(labelX, top + rowHeight / 2 + savedText.key * 0.35, savedText.key, words),
+    );
+    x += width + 18;
+  }
+  return y + rows * (rowHeight + 4) - (box.y + box.height);
+}
+// The picture as shown now: every element's marks written into its attributes, the whole picture
+// in view, the step's words as its title and its caption, the key of the marks it uses, and
+// nothing that reaches outside it or that draws nothing.
+function stepPicture(caption) {
+  placeLocator(ringedVertex, 1);
+  const copy = markedCopy(svg);
+  placeLocator(ringedVertex);
   for (const link of copy.querySelectorAll("a")) link.replaceWith(...link.childNodes);
   for (const element of copy.querySelectorAll("*")) {
     for (const attribute of [...element.attributes])
       if (/^(on|xlink:href|href)/i.test(attribute.name)) element.removeAttribute(attribute.name);
   }
+  for (const title of copy.querySelectorAll("title")) title.remove();
   copy.setAttribute("xmlns", svgNamespace);
-  copy.setAttribute("viewBox", `${wholeBox.x} ${wholeBox.y} ${wholeBox.width} ${wholeBox.height}`);
+  const added = document.createElementNS(svgNamespace, "g");
+  copy.appendChild(added);
+  const height = wholeBox.height + addCaptionAndKey(added, caption, wholeBox);
+  // The caption and the key stand on the picture's own white, whatever a viewer's background.
+  const page = document.createElementNS(svgNamespace, "rect");
+  for (const [name, value] of Object.entries({
+    x: wholeBox.x,
+    y: wholeBox.y,
+    width: wholeBox.width,
+    height,
+    fill: "#ffffff",
+  }))
+    page.setAttribute(name, String(value));
+  copy.insertBefore(page, copy.firstChild);
+  copy.setAttribute("viewBox", `${wholeBox.x} ${wholeBox.y} ${wholeBox.width} ${height}`);
   copy.setAttribute("width", `${wholeBox.width}pt`);
-  copy.setAttribute("height", `${wholeBox.height}pt`);
+  copy.setAttribute("height", `${height}pt`);
   const heading = document.createElementNS(svgNamespace, "title");
-  heading.textContent = title;
+  heading.textContent = caption;
   copy.insertBefore(heading, copy.firstChild);
   return `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(copy)}\n`;
 }
