@@ -617,8 +617,10 @@ const isMarkUsed = (mark) =>
     : Boolean(svg.querySelector(markSeenBy[mark]));
 
 // Whether an element draws nothing, by the style it is shown with: not displayed, hidden with
-// nothing inside it shown, or a shape with neither fill nor stroke.
+// nothing inside it shown, or a shape with neither fill nor stroke. A title, which names a part
+// for a reader's pointer, is kept.
 function drawsNothing(element, style) {
+  if (element.localName === "title") return false;
   if (style.display === "none") return true;
   if (style.visibility === "hidden")
     return ![...element.querySelectorAll("*")].some(
@@ -626,8 +628,8 @@ function drawsNothing(element, style) {
     );
   return element instanceof SVGGeometryElement && style.fill === "none" && style.stroke === "none";
 }
-// A copy of `original` and all inside it, each element's marks written as its attributes, what
-// draws nothing left out, and no class or style for a viewer to read otherwise.
+// A copy of `original` and all inside it, each element's marks written as its attributes and
+// what draws nothing left out: the copy carries no style, and its classes only name its parts.
 function markedCopy(original) {
   const copy = original.cloneNode(true);
   const originals = [original, ...original.querySelectorAll("*")];
@@ -638,7 +640,6 @@ function markedCopy(original) {
     if (drawsNothing(element, style)) return left.push(copies[i]);
     for (const name of markedProperties)
       copies[i].setAttribute(name, style.getPropertyValue(name).replace(/px/g, ""));
-    copies[i].removeAttribute("class");
     copies[i].removeAttribute("style");
   });
   for (const element of left) element.remove();
@@ -668,44 +669,52 @@ function textAt(x, y, size, words) {
   text.textContent = words;
   return text;
 }
-// The caption under the picture, then a sample of each mark the step uses with the key's words
-// for it, in rows as wide as the picture. Gives the height they take.
-function addCaptionAndKey(into, caption, box) {
+function groupWithId(id) {
+  const group = document.createElementNS(svgNamespace, "g");
+  group.setAttribute("id", id);
+  return group;
+}
+// The step's words under the picture, broken into lines as wide as it; gives where they end.
+function addCaption(into, caption, box) {
+  const group = into.appendChild(groupWithId("caption"));
   let y = box.y + box.height + savedText.gap;
   for (const line of wrapped(caption, box.width, savedText.caption)) {
     y += savedText.caption * 1.3;
-    into.appendChild(textAt(box.x, y, savedText.caption, line));
+    group.appendChild(textAt(box.x, y, savedText.caption, line));
   }
-  y += savedText.gap;
-  let x = box.x;
+  return y;
+}
+// A sample of each mark the step uses with the key's words for it, in rows as wide as the
+// picture, from `top`; gives where they end.
+function addKey(into, top, box) {
+  const group = into.appendChild(groupWithId("key"));
   const rowHeight = 24 * savedText.sample;
-  let rows = 0;
+  const letter = 0.55 * savedText.key;
+  let [x, y] = [box.x, top];
   for (const item of document.querySelectorAll("#key li[data-mark]")) {
     if (getComputedStyle(item).display === "none" || !isMarkUsed(item.dataset.mark)) continue;
     const sample = item.querySelector("svg.sample");
-    const words = item.textContent.trim();
-    const [, , w, h] = (sample?.getAttribute("viewBox") ?? "0 0 24 24").split(" ").map(Number);
-    const width = w * savedText.sample + 6 + 0.55 * savedText.key * words.length;
-    if (x > box.x && x + width > box.x + box.width) {
-      x = box.x;
-      rows += 1;
+    const sampleText = item.querySelector(".sample-text")?.textContent ?? "";
+    const words = item.textContent.replace(sampleText, "").trim();
+    const [, , w, h] = (sample?.getAttribute("viewBox") ?? "0 0 0 0").split(" ").map(Number);
+    const sampleWidth = sample ? w * savedText.sample : letter * sampleText.length;
+    const width = sampleWidth + 6 + letter * words.length;
+    if (x > box.x && x + width > box.x + box.width) [x, y] = [box.x, y + rowHeight + 4];
+    const baseline = y + rowHeight / 2 + savedText.key * 0.35;
+    if (sample) {
+      const drawn = group.appendChild(document.createElementNS(svgNamespace, "g"));
+      const down = y + (rowHeight - h * savedText.sample) / 2;
+      drawn.setAttribute("transform", `translate(${x} ${down}) scale(${savedText.sample})`);
+      for (const part of sample.children) drawn.appendChild(markedCopy(part));
+    } else {
+      group
+        .appendChild(textAt(x, baseline, savedText.key, sampleText))
+        .setAttribute("font-weight", "700");
     }
-    if (rows === 0 && x === box.x) rows = 1;
-    const top = y + (rows - 1) * (rowHeight + 4);
-    const group = document.createElementNS(svgNamespace, "g");
-    group.setAttribute(
-      "transform",
-      `translate(${x} ${top + (rowHeight - h * savedText.sample) / 2}) scale(${savedText.sample})`,
-    );
-    for (const part of sample ? sample.children : []) group.appendChild(markedCopy(part));
-    into.appendChild(group);
-    const labelX = sample ? x + w * savedText.sample + 6 : x;
-    into.appendChild(
-      textAt(labelX, top + rowHeight / 2 + savedText.key * 0.35, savedText.key, words),
-    );
+    group.appendChild(textAt(x + sampleWidth + 6, baseline, savedText.key, words));
     x += width + 18;
   }
-  return y + rows * (rowHeight + 4) - (box.y + box.height);
+  return y + rowHeight;
 }
 // The picture as shown now: every element's marks written into its attributes, the whole picture
 // in view, the step's words as its title and its caption, the key of the marks it uses, and
@@ -719,11 +728,9 @@ function stepPicture(caption) {
     for (const attribute of [...element.attributes])
       if (/^(on|xlink:href|href)/i.test(attribute.name)) element.removeAttribute(attribute.name);
   }
-  for (const title of copy.querySelectorAll("title")) title.remove();
   copy.setAttribute("xmlns", svgNamespace);
-  const added = document.createElementNS(svgNamespace, "g");
-  copy.appendChild(added);
-  const height = wholeBox.height + addCaptionAndKey(added, caption, wholeBox);
+  const bottom = addKey(copy, addCaption(copy, caption, wholeBox) + savedText.gap, wholeBox);
+  const height = bottom + savedText.gap - wholeBox.y;
   // The caption and the key stand on the picture's own white, whatever a viewer's background.
   const page = document.createElementNS(svgNamespace, "rect");
   for (const [name, value] of Object.entries({

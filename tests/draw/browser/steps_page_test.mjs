@@ -140,7 +140,7 @@ function kosaraju(lists, lastLine) {
     search(lists, v, -1, false);
   }
   record("report", -1, -1, "", lastLine);
-  return { events, edges };
+  return { events, edges, reversed };
 }
 
 // What the page must show after each event, replayed here from the start, naively. d and f come
@@ -162,7 +162,10 @@ function momentsOf({ events, edges }, n, analysis) {
     root: -1,
     line: null,
     lineIndex: -1,
+    looked: [],
   };
+  // The vertex whose list holds an event's cell, in the graph the pass walks.
+  const ownerOf = (event) => (event.edge < 0 ? -1 : edges[event.edge][s.pass === 1 ? 1 : 0]);
   for (const event of events) {
     const v = event.vertex;
     let endsSearch = false;
@@ -170,7 +173,11 @@ function momentsOf({ events, edges }, n, analysis) {
     if (event.kind === "secondPass") {
       s.pass = 2;
       s.kinds = new Map();
+      s.looked = [];
     }
+    const owner = ["reach", "passOver"].includes(event.kind) ? ownerOf(event) : -1;
+    const cell = owner < 0 ? null : [owner, s.looked[owner] ?? 0];
+    if (owner >= 0) s.looked[owner] = (s.looked[owner] ?? 0) + 1;
     if (event.kind === "report") {
       s.pass = 3;
       s.lit = s.components;
@@ -221,6 +228,8 @@ function momentsOf({ events, edges }, n, analysis) {
       lit: s.lit,
       line: s.line,
       written: analysis.slice(0, s.lineIndex + 1),
+      looked: Array.from({ length: n }, (_, u) => s.looked[u] ?? 0),
+      cell,
     });
   }
   return moments;
@@ -255,6 +264,7 @@ const codeTable = {
   descend: ["descend", "look"],
   passOver: ["passOver", "look"],
   finish: ["finish", null],
+  component: ["component", "secondLoop"],
   secondPass: ["secondPass", null],
   popReached: ["popReached", "secondLoop"],
   popUnreached: ["popUnreached", "secondLoop"],
@@ -262,13 +272,15 @@ const codeTable = {
 };
 const codeLinesOf = (event) =>
   codeTable[
-    event.kind !== "reach"
-      ? event.kind
-      : event.edge >= 0
-        ? "descend"
-        : event.pass === 1
-          ? "firstRoot"
-          : "secondRoot"
+    event.kind === "finish" && event.endsSearch
+      ? "component"
+      : event.kind !== "reach"
+        ? event.kind
+        : event.edge >= 0
+          ? "descend"
+          : event.pass === 1
+            ? "firstRoot"
+            : "secondRoot"
   ];
 const everyCodeLine = [
   "reversal",
@@ -283,6 +295,7 @@ const everyCodeLine = [
   "passOver",
   "descend",
   "finish",
+  "component",
 ];
 
 // ---- The page as the browser shows it ----
@@ -301,12 +314,37 @@ function readPage() {
     return style.visibility !== "hidden" && style.display !== "none";
   };
   const numbers = (text) => (text.match(/[\d.]+/g) ?? []).map(Number);
-  // A panel's vertices as they stand on the screen, the highest first.
+  // A panel's entries as they stand on the screen, in reading order: rows from the top, each
+  // from the left. A vertex is a number; what stands for those not shown, "K more".
   const fromTop = (selector) =>
     [...document.querySelectorAll(selector)]
-      .map((li) => [li.getBoundingClientRect().top, Number(li.textContent)])
-      .sort((a, b) => a[0] - b[0])
-      .map(([, v]) => v);
+      .map((li) => [li.getBoundingClientRect(), li.textContent])
+      .sort(([a], [b]) => a.top - b.top || a.left - b.left)
+      .map(([, text]) => (/^\d+$/.test(text) ? Number(text) : text));
+  // Whether every entry of the panels stands wholly inside its panel, with nothing to scroll to.
+  const panelsFit = ["stack", "path"].every((id) => {
+    const list = document.getElementById(id);
+    const box = list.getBoundingClientRect();
+    return (
+      list.scrollHeight <= list.clientHeight + 1 &&
+      [...list.children].every((li) => {
+        const r = li.getBoundingClientRect();
+        return r.top >= box.top - 1 && r.bottom <= box.bottom + 1;
+      })
+    );
+  });
+  // The lists shown: whose graph, each row's cells, the cells looked at, the cell this step looks
+  // at and the marked row, all by their look.
+  const lists = document.querySelector(".lists:not([hidden])");
+  const rows = [...(lists?.children ?? [])].map((row) => {
+    const cells = [...row.querySelectorAll(".cell")];
+    return {
+      text: row.textContent.replace(/\s+/g, " ").trim(),
+      looked: cells.filter((cell) => parseFloat(getComputedStyle(cell).opacity) < 1).length,
+      current: cells.findIndex((cell) => getComputedStyle(cell).outlineStyle === "solid"),
+      marked: getComputedStyle(row).backgroundColor === "rgb(255, 226, 138)",
+    };
+  });
   const edgeLooks = {};
   for (const g of svg.querySelectorAll("g.edge")) {
     const style = getComputedStyle(g.querySelector("path"));
@@ -390,6 +428,15 @@ function readPage() {
     boxes,
     stack: fromTop("#stack li"),
     path: fromTop("#path li"),
+    panelsFit,
+    listsOf: document.getElementById("lists-graph").textContent,
+    rows,
+    rowInView:
+      !rows.some((row) => row.marked) ||
+      inside(
+        [...lists.children][rows.findIndex((row) => row.marked)].getBoundingClientRect(),
+        lists.getBoundingClientRect(),
+      ),
     // The transcript's lines shown, without their numbers, and the lit one, wholly in its panel.
     written: [...document.querySelectorAll("#lines li")]
       .filter(shown)
@@ -582,6 +629,125 @@ function checkNothingGivenAway(shown, expected, at) {
   check(shown.namingTitles.length === 0, `${at}: a title names a box: ${shown.namingTitles[0]}`);
 }
 
+// The stack and the open searches as the page shows them: every entry up to a dozen; past that,
+// the entries nearest the top and how many more there are, where the others would stand.
+const panelEntries = 12;
+function entriesShown(vertices, topFirst) {
+  if (vertices.length <= panelEntries) return vertices;
+  const more = `${vertices.length - panelEntries + 1} more`;
+  return topFirst
+    ? [...vertices.slice(0, panelEntries - 1), more]
+    : [more, ...vertices.slice(1 - panelEntries)];
+}
+// A list as the printout writes it, as the page shows it too.
+const listLine = (v, list) => `${v}-> ${list.map((t) => `${t},`).join(" ")}`.trim();
+const listsHeading = {
+  reversed: "of the reversed graph, ascending",
+  entered: "as entered, in the order typed",
+};
+
+// The lists panel: the lists of the graph the pass walks, the cells looked at, the one the step
+// looks at, and the current vertex's row marked and in view.
+function checkLists(shown, run, expected, at) {
+  const isReversed = expected && (expected.pass === 1 || expected.event.kind === "reversal");
+  const lists = isReversed ? run.search.reversed : run.lists;
+  check(
+    shown.listsOf === listsHeading[isReversed ? "reversed" : "entered"],
+    `${at}: the lists are "${shown.listsOf}"`,
+  );
+  check(
+    same(
+      shown.rows.map((row) => row.text),
+      lists.map((list, v) => listLine(v, list)),
+    ),
+    `${at}: the lists shown ${JSON.stringify(shown.rows.map((row) => row.text))}`,
+  );
+  const looked = expected?.looked ?? lists.map(() => 0);
+  const [owner, index] = expected?.cell ?? [-1, -1];
+  shown.rows.forEach((row, v) => {
+    check(
+      row.looked + (row.current >= 0 ? 1 : 0) === looked[v],
+      `${at}: ${row.looked} cells of ${v}'s list shown looked at, expected ${looked[v]}`,
+    );
+    check(
+      row.current === (v === owner ? index : -1),
+      `${at}: cell ${row.current} of ${v}'s list marked, expected ${v === owner ? index : -1}`,
+    );
+    check(
+      row.marked === (v === (expected?.current ?? -1)),
+      `${at}: ${v}'s row marked ${row.marked}`,
+    );
+  });
+  check(shown.rowInView, `${at}: the current vertex's row is out of its panel's view`);
+}
+
+// Every edge not yet shown as classified looks alike, whatever components its ends are in.
+function checkEdgesAlike(shown, run, kindShownOf, at) {
+  const looks = new Set(
+    run.search.edges
+      .filter((_, e) => kindShownOf(e) === "")
+      .map(([from, to]) => JSON.stringify(shown.edges[`${from}->${to}`])),
+  );
+  check(looks.size <= 1, `${at}: edges not yet classified are drawn ${[...looks].join(" and ")}`);
+}
+
+// The components of a run from the test's own search: each vertex's, and the edges leaving each,
+// in the order of the lists.
+function componentsOf(run) {
+  const componentOf = run.moments.at(-1).joined;
+  const leaving = [];
+  run.search.edges.forEach(([from, to], e) => {
+    if (componentOf[from] !== componentOf[to]) (leaving[componentOf[from]] ??= []).push(e);
+  });
+  return { componentOf, leaving: (c) => leaving[c] ?? [] };
+}
+const arrow = (run, e) => `${run.search.edges[e][0]} → ${run.search.edges[e][1]}`;
+
+// Why, in the step's words, with the run's own vertices: a component complete, and each edge
+// leaving it, into a component found already; the second pass's start at the stack's top, whose
+// component no edge leaves; and the report's rule with an edge of the run.
+function checkWhy(shown, run, expected, at) {
+  const { componentOf, leaving } = componentsOf(run);
+  const words = shown.explanation;
+  const event = expected.event;
+  if (event.kind === "finish" && event.endsSearch) {
+    const c = componentOf[event.vertex];
+    const edges = leaving(c);
+    for (const e of edges.slice(0, 3)) {
+      const into = componentOf[run.search.edges[e][1]];
+      check(
+        into < c && words.includes(`${arrow(run, e)} (into component ${into})`),
+        `${at}: "${words}" does not name ${arrow(run, e)}, leaving component ${c} into ${into}`,
+      );
+    }
+    check(
+      edges.length === 0
+        ? words.includes("No edge leaves it")
+        : edges.length <= 3 || words.includes(`the ${edges.length} edges leaving it`),
+      `${at}: "${words}" does not say how many edges leave component ${c}: ${edges.length}`,
+    );
+  }
+  if (event.kind === "secondPass" && expected.stack.length) {
+    const top = expected.stack[0];
+    check(
+      leaving(componentOf[top]).length === 0 &&
+        words.includes(
+          `Its first pop is the stack's top, ${top}, which finished last in the first pass`,
+        ) &&
+        words.includes(`the search from ${top} cannot leave its component`),
+      `${at}: "${words}" does not say why the second pass starts at ${top}`,
+    );
+  }
+  if (event.kind === "report") {
+    const e = run.search.edges.findIndex(([from, to]) => componentOf[from] !== componentOf[to]);
+    const rule =
+      e < 0
+        ? "No edge joins two components."
+        : `${arrow(run, e)} leads from component ${componentOf[run.search.edges[e][0]]} into component ${componentOf[run.search.edges[e][1]]}.`;
+    check(words.includes(rule), `${at}: the report says "${words}", expected "${rule}"`);
+  }
+}
+
 function checkStep(shown, run, level, step) {
   const steps = levelsOf(run.moments)[level];
   const at = `${run.name}, ${level} step ${step + 1}`;
@@ -603,6 +769,8 @@ function checkStep(shown, run, level, step) {
       `${at}: the graph as entered shows no search`,
     );
     checkNothingGivenAway(shown, { lit: 0, written: [] }, at);
+    checkLists(shown, run, null, at);
+    checkEdgesAlike(shown, run, () => "", at);
     return;
   }
   const expected = run.moments[moment];
@@ -613,11 +781,19 @@ function checkStep(shown, run, level, step) {
     `${at}: current vertex ${shown.current}, expected ${expected.current}`,
   );
   check(shown.currentInView, `${at}: the current vertex is out of view`);
+  const wanted = {
+    ...expected,
+    path: entriesShown(expected.path, false),
+    stack: entriesShown(expected.stack, true),
+  };
   for (const part of ["path", "stack", "labels", "roots", "line"])
     check(
-      same(shown[part], expected[part]),
-      `${at}: ${part} ${JSON.stringify(shown[part])}, expected ${JSON.stringify(expected[part])}`,
+      same(shown[part], wanted[part]),
+      `${at}: ${part} ${JSON.stringify(shown[part])}, expected ${JSON.stringify(wanted[part])}`,
     );
+  check(shown.panelsFit, `${at}: the stack or the open searches do not fit their panels`);
+  checkLists(shown, run, expected, at);
+  checkWhy(shown, run, expected, at);
   check(shown.lineInView, `${at}: the lit transcript line is not wholly in its panel`);
   const [code, loop] = codeLinesOf(expected.event);
   check(
@@ -646,13 +822,18 @@ function checkStep(shown, run, level, step) {
             : fillOf.open;
     check(shown.fills[v] === fill, `${at}: vertex ${v} filled ${shown.fills[v]}, expected ${fill}`);
   }
-  run.search.edges.forEach(([from, to], e) => {
-    const look = shown.edges[`${from}->${to}`];
-    const kind = expected.onPath[e]
+  const kindShownOf = (e) =>
+    expected.onPath[e]
       ? "on-path"
       : level === "edges" || expected.kinds[e] === "tree"
         ? expected.kinds[e]
-        : "";
+        : e === expected.currentEdge
+          ? "current"
+          : "";
+  checkEdgesAlike(shown, run, kindShownOf, at);
+  run.search.edges.forEach(([from, to], e) => {
+    const look = shown.edges[`${from}->${to}`];
+    const kind = kindShownOf(e) === "current" ? "" : kindShownOf(e);
     check(
       kindShown(look, level) === kind,
       `${at}: edge ${from}->${to} shown ${kindShown(look, level)} (${JSON.stringify(look)}), expected ${kind}`,
@@ -722,8 +903,28 @@ async function checkSteps(page, run, every) {
             steps.length - 1,
           ]),
         ].filter((k) => k >= 0 && k < steps.length);
-    for (const step of chosen)
-      checkStep(await goTo(page, `#step=${step + 1}&detail=${level}`), run, level, step);
+    const marked = new Map();
+    for (const step of chosen) {
+      const shown = await goTo(page, `#step=${step + 1}&detail=${level}`);
+      checkStep(shown, run, level, step);
+      const pass = steps[step] >= 0 ? run.moments[steps[step]].pass : 0;
+      shown.rows.forEach(({ current }, v) => {
+        const cell = `${pass}: ${v}'s cell ${current}`;
+        if (current >= 0) marked.set(cell, (marked.get(cell) ?? 0) + 1);
+      });
+    }
+    // Each pass looks at every cell of its graph once, each at a step of its own.
+    if (every && level === "edges") {
+      const cells = [];
+      run.search.reversed.forEach((list, v) =>
+        list.forEach((_, i) => cells.push(`1: ${v}'s cell ${i}`)),
+      );
+      run.lists.forEach((list, v) => list.forEach((_, i) => cells.push(`2: ${v}'s cell ${i}`)));
+      check(
+        marked.size === cells.length && cells.every((cell) => marked.get(cell) === 1),
+        `${run.name}: the cells marked at the edge level ${JSON.stringify([...marked])}, expected each of ${cells} once`,
+      );
+    }
   }
 }
 
@@ -852,7 +1053,7 @@ async function checkControls(page, worked, large) {
     `#step=${levelsOf(large.moments).vertices.indexOf(large.moments.findIndex((m) => m.event.kind === "secondPass")) + 1}&detail=vertices`,
   );
   check(
-    end.stack.length === large.lists.length &&
+    same(end.stack.slice(panelEntries - 1), [`${large.lists.length - panelEntries + 1} more`]) &&
       same(end.panelHeights, shown.panelHeights) &&
       !end.pageScrolls,
     `a full stack keeps the panels' heights: ${end.panelHeights}, ${shown.panelHeights}`,
