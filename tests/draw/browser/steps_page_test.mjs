@@ -453,6 +453,14 @@ function readPage() {
       [...document.querySelectorAll("#code li")].find(
         (li) => getComputedStyle(li).backgroundColor === "rgb(255, 226, 138)",
       )?.dataset.line ?? null,
+    codeInView: [...document.querySelectorAll("#code li")]
+      .filter((li) => getComputedStyle(li).backgroundColor === "rgb(255, 226, 138)")
+      .every((li) =>
+        inside(
+          li.getBoundingClientRect(),
+          document.getElementById("code-panel").getBoundingClientRect(),
+        ),
+      ),
     loop:
       [...document.querySelectorAll("#code li")].find(
         (li) => getComputedStyle(li).outlineStyle === "dashed",
@@ -1340,97 +1348,168 @@ async function checkScrubberAndSpeed(page, run) {
   );
 }
 
-// A scripted student answers right, wrong, then right. Until the click, the page shows the
-// step before, nothing of the one asked about; the answer moves on with its mark and the score.
-async function checkAsking(page, run) {
-  const steps = levelsOf(run.moments).vertices;
-  const n = run.lists.length;
-  let shown = await open(page, `${run.url}#step=1&ask=1`);
-  check(shown.score === "0 of 0 right", `${run.name}: the score at the start is "${shown.score}"`);
-  const visible = (p) =>
-    JSON.stringify([
-      p.position,
-      p.current,
-      p.labels,
-      p.stack,
-      p.path,
-      p.fills,
-      p.written,
-      p.boxes,
-      p.roots,
-    ]);
-  let right = 0;
-  let asked = 0;
-  for (const isRight of [true, false, true]) {
-    for (let i = 0; i < 20 && !shown.explanation.startsWith("Which vertex"); i += 1) {
-      const before = shown;
-      shown = await press(page, "ArrowRight");
-      if (shown.explanation.startsWith("Which vertex"))
-        check(
-          visible(shown) === visible(before),
-          `${run.name}: asked after ${before.position}, the page shows more than that step`,
+// The scrubber's marks at each second-pass search's start, at every level: shown from the step
+// that starts it (its pop; at the lines level its end, which takes the pop with it), not before.
+async function checkSearchMarks(page, run) {
+  for (const level of ["lines", "vertices", "edges"]) {
+    const steps = levelsOf(run.moments)[level];
+    const starts = steps
+      .map((m, step) => [m >= 0 ? run.moments[m].event : null, step])
+      .filter(
+        ([e]) =>
+          e && (e.kind === "popUnreached" || (level === "lines" && e.pass === 2 && e.endsSearch)),
+      )
+      .map(([, step]) => step);
+    await open(page, `${run.url}#step=1&detail=${level}`);
+    for (const [i, step] of starts.entries()) {
+      for (const [at, shownMarks] of [
+        [step - 1, i],
+        [step, i + 1],
+      ]) {
+        await goTo(page, `#step=${at + 1}&detail=${level}`);
+        const marks = await page.$$eval(
+          "#marks .search-mark",
+          (spans) => spans.filter((s) => getComputedStyle(s).display !== "none").length,
         );
+        check(
+          marks === shownMarks,
+          `${run.name}, ${level} step ${at + 1}: ${marks} searches marked, expected ${shownMarks}`,
+        );
+      }
     }
-    const step = Number(/step (\d+)/.exec(shown.position)[1]) - 1;
-    const expected = run.moments[steps[step + 1]];
-    const answer =
-      expected.event.kind === "popUnreached" ||
-      expected.event.kind === "reach" ||
-      expected.event.kind === "finish"
-        ? expected.current
-        : -1;
-    check(
-      answer >= 0 && shown.explanation.startsWith("Which vertex"),
-      `${run.name}: at ${shown.position} the question "${shown.explanation}"`,
-    );
-    const chosen = isRight ? answer : (answer + 1) % n;
-    const at = await page.evaluate((v) => {
-      const g = [...document.querySelectorAll("#view g.node")].find(
-        (node) => node.querySelector("title")?.textContent === String(v),
-      );
-      const r = g.getBoundingClientRect();
-      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-    }, chosen);
-    await page.mouse.click(at.x, at.y);
-    shown = await page.evaluate(readPage);
-    asked += 1;
-    right += isRight ? 1 : 0;
-    check(
-      shown.position.startsWith(`step ${step + 2} `),
-      `${run.name}: after the answer, ${shown.position}`,
-    );
-    const verdict = isRight ? `✓ Right, ${answer}.` : `✗ Not ${chosen} but ${answer}:`;
-    check(
-      shown.explanation.startsWith(verdict),
-      `${run.name}: answered ${chosen}, the page says "${shown.explanation}"`,
-    );
-    check(
-      shown.score === `${right} of ${asked} right`,
-      `${run.name}: the score is "${shown.score}"`,
-    );
-  }
-  check(shown.hash.includes("&ask=1"), `${run.name}: asking is not in the address: ${shown.hash}`);
-  if (screenshots) {
-    await press(page, "ArrowRight");
-    for (
-      let i = 0;
-      i < 10 && !(await page.evaluate(readPage)).explanation.startsWith("Which");
-      i += 1
-    )
-      await press(page, "ArrowRight");
-    await page.screenshot({ path: join(screenshots, `${browserName}-asking.png`) });
   }
 }
 
-// The step's picture saved: one SVG that opens alone, with no script and nothing outside it,
-// the step's words as its title and the step's marks drawn in.
-async function checkSavedPicture(page, run) {
-  const steps = levelsOf(run.moments).edges;
-  const step = steps.findIndex(
-    (m) =>
-      m >= 0 && run.moments[m].pass === 2 && run.moments[m].lit >= 1 && run.moments[m].current >= 0,
+// Each of Play's speeds goes through the address and back: opened with it, shown, and kept.
+async function checkSpeeds(page, run) {
+  for (const speed of [0.5, 1, 2, 4, 8]) {
+    const shown = await open(page, `${run.url}#step=2&speed=${speed}`);
+    const said = await page.$eval("#speed-shown", (o) => o.textContent);
+    const kept =
+      speed === 1 ? !shown.hash.includes("speed=") : shown.hash.endsWith(`&speed=${speed}`);
+    check(
+      said === `${speed} step${speed === 1 ? "" : "s"}/s` && kept,
+      `${run.name}: &speed=${speed} shows "${said}" and keeps ${shown.hash}`,
+    );
+  }
+}
+
+// The question a step asks, by this test's own rules: which vertex a search reaches next, starts
+// from, finishes or is pushed; an edge's kind; a component's vertices. None where the page marks
+// the answer already: the ringed vertex finishing, or alone making the component. A second-pass
+// search is asked for at its pop, and at the lines level at its end, which takes the pop with it.
+function questionFor(run, level, step) {
+  const steps = levelsOf(run.moments)[level];
+  const { event } = run.moments[steps[step]];
+  const ringed = steps[step - 1] >= 0 ? run.moments[steps[step - 1]].current : -1;
+  const { componentOf } = componentsOf(run);
+  const v = event.vertex;
+  if (event.kind === "popUnreached" || (level === "lines" && event.pass === 2 && event.endsSearch))
+    return { kind: "start2", answer: v };
+  if (event.kind === "reach") {
+    if (event.edge >= 0) return { kind: "reach", answer: v };
+    return event.pass === 1 ? { kind: "start1", answer: v } : null;
+  }
+  if (event.kind === "passOver") return { kind: "edgeKind", answer: event.edgeKind };
+  if (event.kind !== "finish") return null;
+  if (event.pass === 2 && event.endsSearch) {
+    const members = [...componentOf.keys()].filter((u) => componentOf[u] === componentOf[v]);
+    return same(members, [ringed]) ? null : { kind: "members", answer: members };
+  }
+  return v === ringed ? null : { kind: "finish", answer: v };
+}
+// The kind of question the page asks, by its words, and what its verdict on a wrong answer quotes.
+const questionWords = [
+  ["Which vertex does the second pass start its next search from?", "start2", "the stack"],
+  ["Which vertex does the search reach next?", "reach", "'s list is"],
+  ["Which vertex does the first pass start its next search from?", "start1", "N-1"],
+  ["what kind of edge is", "edgeKind", "edge: "],
+  ["which vertices make its component?", "members", "the search from"],
+  ["Which vertex is pushed next?", "finish", "every cell of its list"],
+  ["Which vertex finishes next?", "finish", "every cell of its list"],
+];
+const askedKind = (words) => questionWords.find(([text]) => words.includes(text))?.[1] ?? null;
+
+async function clickVertex(page, v) {
+  const at = await page.evaluate((vertex) => {
+    const g = [...document.querySelectorAll("#view g.node")].find(
+      (node) => node.querySelector("title")?.textContent === String(vertex),
+    );
+    const r = g.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  }, v);
+  await page.mouse.click(at.x, at.y);
+}
+
+// Asking first, at every step of a level: the page asks the question of the table above, or
+// none, showing nothing of the step asked about until the answer. A scripted student clicks the
+// ringed vertex at every question answered by a vertex or by picking, and is never right; it
+// answers the first edge-kind question and the first component right and the next ones wrong.
+// Each verdict quotes what decides the answer, and the score counts the answers.
+async function checkAsking(page, run, level) {
+  const steps = levelsOf(run.moments)[level];
+  let shown = await open(page, `${run.url}#step=1&detail=${level}&ask=1`);
+  check(shown.score === "0 of 0 right", `${run.name}: the score at the start is "${shown.score}"`);
+  const visible = (p) =>
+    JSON.stringify([p.position, p.current, p.labels, p.stack, p.path, p.fills, p.written, p.rows]);
+  const score = { right: 0, asked: 0 };
+  const answeredRight = new Set();
+  for (let step = 1; step < steps.length; step += 1) {
+    const at = `${run.name}, asking at ${level} step ${step + 1}`;
+    const before = shown;
+    const ringed = before.current;
+    shown = await press(page, "ArrowRight");
+    const expected = questionFor(run, level, step);
+    const asked = shown.explanation.startsWith("✓") ? null : askedKind(shown.explanation);
+    check(
+      asked === (expected?.kind ?? null),
+      `${at}: asked ${asked} ("${shown.explanation}"), expected ${expected?.kind ?? "nothing"}`,
+    );
+    if (!asked || !expected) continue;
+    check(visible(shown) === visible(before), `${at}: the page shows more than the step before`);
+    let isRight = false;
+    if (expected.kind === "edgeKind") {
+      isRight = !answeredRight.has("edgeKind");
+      const kinds = ["tree", "back", "forward", "cross"];
+      const given = isRight ? expected.answer : kinds.find((kind) => kind !== expected.answer);
+      await page.click(`#choices button[data-kind="${given}"]`);
+    } else if (expected.kind === "members") {
+      isRight = !answeredRight.has("members");
+      for (const v of isRight ? expected.answer : ringed >= 0 ? [ringed] : [])
+        await clickVertex(page, v);
+      await page.click("#done");
+    } else if (ringed >= 0) {
+      await clickVertex(page, ringed);
+    } else {
+      await press(page, "ArrowRight");
+      score.asked -= 1;
+    }
+    if (isRight) answeredRight.add(expected.kind);
+    score.asked += 1;
+    score.right += isRight ? 1 : 0;
+    shown = await page.evaluate(readPage);
+    check(
+      shown.position === `step ${step + 1} of ${steps.length}`,
+      `${at}: after the answer, ${shown.position}`,
+    );
+    const quote = questionWords.find(([, kind]) => kind === expected.kind)[2];
+    check(
+      isRight
+        ? shown.explanation.startsWith("✓ Right")
+        : !shown.explanation.startsWith("✓") && shown.explanation.includes(quote),
+      `${at}: the verdict "${shown.explanation}" after a ${isRight ? "right" : "wrong"} answer`,
+    );
+  }
+  check(
+    shown.score === `${score.right} of ${score.asked} right` &&
+      (level !== "edges" || answeredRight.size === 2),
+    `${run.name}, asking at the ${level} level: the score is "${shown.score}", expected ${score.right} of ${score.asked}`,
   );
-  const shown = await open(page, `${run.url}#step=${step + 1}&detail=edges`);
+  check(shown.hash.includes("&ask=1"), `${run.name}: asking is not in the address: ${shown.hash}`);
+}
+
+// The step's picture saved, as the Save button gives it.
+async function savedPicture(page) {
   await page.evaluate(() => {
     window.savedPictures = [];
     const make = URL.createObjectURL;
@@ -1440,89 +1519,198 @@ async function checkSavedPicture(page, run) {
     };
   });
   await page.click("#save");
-  const svg = await page.evaluate(() => window.savedPictures.at(-1)?.text() ?? "");
+  return page.evaluate(() => window.savedPictures.at(-1)?.text() ?? "");
+}
+
+// What a saved picture draws, read in a page of its own that has no style sheet: the file alone.
+function readSavedPicture() {
+  const title = (g) => g.querySelector("title")?.textContent;
+  const inPicture = (element) => !element.closest("#caption, #key");
+  const vertices = [...document.querySelectorAll("g.node")].filter(
+    (g) => inPicture(g) && /^\d+$/.test(title(g) ?? ""),
+  );
+  const strokeOf = (g) => g.querySelector("ellipse").getAttribute("stroke");
+  const texts = (selector) =>
+    [...document.querySelectorAll(`${selector} text`)].map((t) => t.textContent);
+  return {
+    isSvg: document.documentElement.localName === "svg" && !document.querySelector("parsererror"),
+    heading:
+      document.documentElement.firstElementChild?.localName === "title"
+        ? document.documentElement.firstElementChild.textContent
+        : "",
+    current: vertices.filter((g) => strokeOf(g) === "rgb(214, 0, 111)").map(title),
+    labels: Object.fromEntries(
+      vertices.map((g) => [title(g), g.querySelectorAll("text")[1]?.textContent ?? ""]),
+    ),
+    litBoxes: [...document.querySelectorAll("g.cluster polygon")].filter(inPicture).length,
+    boxLabels: [...document.querySelectorAll("text")]
+      .filter((t) => inPicture(t) && /^component \d+$/.test(t.textContent))
+      .map((t) => t.textContent),
+    // What a viewer that ignores CSS would still be told to hide or style otherwise.
+    styled: [...document.querySelectorAll("style, [style], [visibility], [display]")].length,
+    dashes: Object.fromEntries(
+      [...document.querySelectorAll("g.edge")]
+        .filter(inPicture)
+        .map((g) => [title(g), g.querySelector("path").getAttribute("stroke-dasharray")]),
+    ),
+    caption: texts("#caption").join(" "),
+    key: texts("#key"),
+  };
+}
+
+// The marks of the key a step shows, by the key's own words.
+const keyWords = {
+  current: "the vertex this step is about",
+  tree: "tree edge",
+  back: "back edge",
+  forward: "forward edge",
+  cross: "cross edge",
+  component: "a component, boxed once its search is over",
+};
+
+// The step's picture saved: one SVG that opens alone, with no script, nothing outside it, no
+// style and nothing hidden, so that a viewer that ignores CSS draws what the browser draws; the
+// step's words as its title and as a caption under it; the step's marks drawn in, every edge kind
+// in its own dashes, and the key's samples of the marks it uses.
+async function checkSavedPicture(page, run, level, step) {
+  const steps = levelsOf(run.moments)[level];
+  const at = `${run.name}'s saved ${level} step ${step + 1}`;
+  const shown = await open(page, `${run.url}#step=${step + 1}&detail=${level}`);
+  const svg = await savedPicture(page);
   const outside = svg
     .replaceAll("http://www.w3.org/2000/svg", "")
     .replaceAll("http://www.w3.org/1999/xlink", "");
   check(
     svg.startsWith("<?xml") && !/<script|href|url\(|https?:|@import/i.test(outside),
-    `${run.name}: the saved picture reaches outside itself or runs a script`,
+    `${at} reaches outside itself or runs a script`,
   );
-  const file = join(work, "saved-step.svg");
+  const file = join(work, `saved-${run.name}-${level}-${step + 1}.svg`);
   writeFileSync(file, svg);
   const alone = await browser.newPage();
   try {
     await alone.goto(`file://${file}`);
-    const drawn = await alone.evaluate(() => {
-      const title = (g) => g.querySelector("title")?.textContent;
-      const vertices = [...document.querySelectorAll("g.node")].filter((g) =>
-        /^\d+$/.test(title(g) ?? ""),
-      );
-      const strokeOf = (g) => getComputedStyle(g.querySelector("ellipse")).stroke;
-      return {
-        isSvg:
-          document.documentElement.localName === "svg" && !document.querySelector("parsererror"),
-        heading:
-          document.documentElement.firstElementChild?.localName === "title"
-            ? document.documentElement.firstElementChild.textContent
-            : "",
-        current: vertices.filter((g) => strokeOf(g) === "rgb(214, 0, 111)").map(title),
-        labels: Object.fromEntries(
-          vertices.map((g) => [title(g), g.querySelectorAll("text")[1]?.textContent ?? ""]),
-        ),
-        litBoxes: [...document.querySelectorAll("g.cluster polygon")].filter(
-          (p) => getComputedStyle(p).fill !== "none",
-        ).length,
-      };
-    });
+    const drawn = await alone.evaluate(readSavedPicture);
     const moment = run.moments[steps[step]];
+    const { componentOf } = componentsOf(run);
     check(
       drawn.isSvg && drawn.heading.includes(shown.explanation),
-      `${run.name}: the saved picture's title "${drawn.heading}"`,
+      `${at}: its title "${drawn.heading}"`,
     );
     check(
-      same(drawn.current, [String(moment.current)]) && drawn.litBoxes === moment.lit,
-      `${run.name}: the saved picture marks ${drawn.current} current and ${drawn.litBoxes} boxes`,
+      drawn.caption.replace(/\s+/g, " ").includes(shown.explanation.replace(/\s+/g, " ")),
+      `${at}: its caption "${drawn.caption}"`,
+    );
+    check(drawn.styled === 0, `${at}: ${drawn.styled} elements are styled or hidden`);
+    check(
+      same(drawn.current, moment.current >= 0 ? [String(moment.current)] : []) &&
+        drawn.litBoxes === moment.lit &&
+        same(sorted(drawn.boxLabels.map((label) => Number(label.split(" ")[1]))), [
+          ...Array(moment.lit).keys(),
+        ]),
+      `${at}: marks ${drawn.current} current, ${drawn.litBoxes} boxes and ${drawn.boxLabels}`,
     );
     check(
       moment.labels.every((label, v) => drawn.labels[v] === label),
-      `${run.name}: the saved picture's d/f ${JSON.stringify(drawn.labels)}`,
+      `${at}: d/f ${JSON.stringify(drawn.labels)}`,
     );
+    const dashes = { back: "8, 4", forward: "1, 5", cross: "9, 3, 2, 3" };
+    const kinds = level === "edges" ? moment.kinds : [];
+    run.search.edges.forEach(([from, to], e) => {
+      const want = dashes[kinds[e]] ?? "none";
+      check(
+        drawn.dashes[`${from}->${to}`] === want,
+        `${at}: edge ${from}->${to} dashed "${drawn.dashes[`${from}->${to}`]}", expected "${want}"`,
+      );
+    });
+    const marks = [
+      moment.current >= 0 ? "current" : "",
+      moment.lit ? "component" : "",
+      ...new Set(kinds.filter((kind) => kind && kind !== "tree")),
+      moment.kinds.some((kind, e) => kind === "tree" && !moment.onPath[e]) ? "tree" : "",
+    ].filter(Boolean);
+    for (const mark of marks)
+      check(drawn.key.includes(keyWords[mark]), `${at}: its key has no ${mark}: ${drawn.key}`);
   } finally {
     await alone.close();
   }
 }
 
-// Presentation size makes every text of the page half as large again, and the address keeps it.
-async function checkLargeText(page, run) {
-  const sizes = () =>
-    page.evaluate(() =>
-      [
-        "h1",
-        "#position",
-        "#explanation",
-        "#code li",
-        "#lines li",
-        "#stack li",
-        "#key summary",
-        "button",
-      ].map((selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize)),
-    );
-  await open(page, `${run.url}#step=6`);
-  const normal = await sizes();
-  await page.click("#large-text");
-  const large = await sizes();
-  const shown = await page.evaluate(readPage);
-  check(
-    large.every((size, i) => Math.abs(size - 1.5 * normal[i]) < 0.1) &&
-      shown.hash.endsWith("&text=large") &&
-      !shown.pageScrolls,
-    `${run.name}: large text ${large} against ${normal} (${shown.hash})`,
+// The saved pictures of a run: one with every kind of edge, one with the dashed back edge of the
+// worked run, and the last step.
+async function checkSavedPictures(page, twelve, worked) {
+  const edgeSteps = levelsOf(twelve.moments).edges;
+  const everyKind = edgeSteps.findIndex(
+    (m) =>
+      m >= 0 &&
+      ["back", "forward", "cross"].every((kind) => twelve.moments[m].kinds.includes(kind)),
   );
-  if (screenshots)
-    await page.screenshot({ path: join(screenshots, `${browserName}-large-text.png`) });
-  await open(page, `${run.url}#step=6&text=large`);
-  check(same(await sizes(), large), `${run.name}: &text=large on opening`);
+  check(everyKind > 0, `${twelve.name}: no step shows every kind of edge`);
+  await checkSavedPicture(page, twelve, "edges", everyKind);
+  await checkSavedPicture(page, twelve, "vertices", levelsOf(twelve.moments).vertices.length - 1);
+  await checkSavedPicture(page, worked, "edges", 5);
+}
+
+// Large text is for a room: every text a reader reads grows half as large again, the picture
+// with it (its ids at step 1 at least 1.3 times their size), while the controls keep their size
+// and the header at most a quarter of the window; the lit lines stay in view; the address keeps it.
+const largeText = { factor: 1.5, leastPictureFactor: 1.3, headerShare: 0.25 };
+async function checkLargeText(page, runs) {
+  const read = ["#explanation", "#code li", "#lines li", "#stack li", "#key summary", ".lists li"];
+  const controls = ["#position", "button"];
+  const sizes = () =>
+    page.evaluate(
+      (selectors) =>
+        selectors.map((selector) =>
+          parseFloat(getComputedStyle(document.querySelector(selector)).fontSize),
+        ),
+      [...read, ...controls],
+    );
+  const header = () => page.$eval("header", (h) => h.getBoundingClientRect().height);
+  for (const run of runs) {
+    const normalIds = (await open(page, `${run.url}#step=1`)).textSizes.map(([id]) => id);
+    // The step of the second pass's start, where every panel holds something.
+    const full = levelsOf(run.moments).vertices.findIndex(
+      (m) => m >= 0 && run.moments[m].event.kind === "secondPass",
+    );
+    await goTo(page, `#step=${full + 1}&detail=vertices`);
+    const normal = await sizes();
+    await page.click("#large-text");
+    const large = await sizes();
+    let shown = await page.evaluate(readPage);
+    check(
+      large.every(
+        (size, i) => Math.abs(size - (i < read.length ? largeText.factor : 1) * normal[i]) < 0.1,
+      ) &&
+        shown.hash.endsWith("&text=large") &&
+        !shown.pageScrolls,
+      `${run.name}: large text ${large} against ${normal} (${shown.hash})`,
+    );
+    if (screenshots)
+      await page.screenshot({
+        path: join(screenshots, `${browserName}-${run.name}-large-text.png`),
+      });
+    shown = await open(page, `${run.url}#step=1&text=large`);
+    const ids = shown.textSizes.map(([id]) => id);
+    await goTo(page, `#step=${full + 1}&detail=vertices&text=large`);
+    check(same(await sizes(), large), `${run.name}: &text=large on opening`);
+    check(
+      ids.every((id, v) => id >= largeText.leastPictureFactor * normalIds[v]),
+      `${run.name}: with large text, ids at step 1 of ${Math.min(...ids)} px against ${Math.min(...normalIds)}`,
+    );
+    const height = await header();
+    check(
+      height <= largeText.headerShare * 800,
+      `${run.name}: with large text the header takes ${height} px of 800`,
+    );
+    const steps = levelsOf(run.moments).vertices;
+    for (const step of spread([...steps.keys()], 8)) {
+      shown = await goTo(page, `#step=${step + 1}&detail=vertices&text=large`);
+      check(
+        shown.lineInView && shown.codeInView && shown.currentInView,
+        `${run.name}, large text, step ${step + 1}: the lit lines or the current vertex out of view`,
+      );
+    }
+  }
 }
 
 // Firefox takes the colour scheme from a preference, which only a browser of its own can start
@@ -1739,9 +1927,11 @@ try {
     await checkLegibility(page, [worked, twelve], [forty, large]);
     await checkKey(page, twelve);
     await checkScrubberAndSpeed(page, worked);
-    await checkAsking(page, worked);
-    await checkSavedPicture(page, twelve);
-    await checkLargeText(page, worked);
+    await checkSearchMarks(page, twelve);
+    await checkSpeeds(page, worked);
+    for (const level of ["lines", "vertices", "edges"]) await checkAsking(page, twelve, level);
+    await checkSavedPictures(page, twelve, worked);
+    await checkLargeText(page, [worked, twelve]);
     if (screenshots) {
       for (const [run, level] of [
         [worked, "vertices"],
