@@ -457,6 +457,17 @@ std::string rendered(Agraph_t* picture, Format format, const Options& options, L
                              insteadOf(options));
 }
 
+// The replay page's picture of the passes, which groups nothing, where dot lays it out quickly;
+// past that, the page replays the passes on the grouped picture, and nothing more is laid out.
+std::string passesPicture(const RecordedRun& model, const Options& options, LayoutPlan plan) {
+    if (plan.kind != LayoutKind::whole || plan.effort != LayoutEffort::quick)
+        return "";
+    const GraphPointer picture = pictureForPasses(model);
+    const std::string drawn = rendered(picture.get(), Format::svg, options, plan);
+    refuseIllFormed(drawn, options.attributes);
+    return drawn;
+}
+
 int run(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     if (options.showUsage) {
@@ -488,7 +499,8 @@ int run(int argc, char** argv) {
     const std::string drawn = rendered(picture.get(), isPage ? Format::svg : format, options, plan);
     if (infoOf(format).isMarkup)
         refuseIllFormed(drawn, options.attributes);
-    const std::string bytes = isPage ? stepsPage(model, drawn) : drawn;
+    const std::string bytes =
+        isPage ? stepsPage(model, drawn, passesPicture(model, options, plan)) : drawn;
     if (output)
         output->write(bytes);
     else

@@ -68,10 +68,12 @@ void addKey(Agraph_t* g) {
         "</TABLE>");
 }
 
-// How the picture differs between a file of its own and the replay page.
+// How the picture differs between a file of its own and the replay page, and on the page between
+// the passes, whose picture groups nothing, and the report.
 struct Look {
     bool withKey;
     bool isForSteps;
+    bool isGrouped = true;
 };
 
 // The second line of a vertex's label: its place in the finish order, or on the page a stand-in
@@ -106,13 +108,17 @@ GraphPointer drawPicture(const RecordedRun& run, const Look& look) {
     set(g, "nslimit", "1");
     if (look.isForSteps)
         setStepsLayout(g);
+    // With no box round them, the vertices at the picture's edges would touch the edges of the
+    // page's view, which the current vertex's heavier outline would then reach past.
+    if (!look.isGrouped)
+        set(g, "pad", "0.2");
     agattr(g, AGNODE, text("shape"), text("circle"));
     agattr(g, AGNODE, text("style"), text("filled"));
     agattr(g, AGNODE, text("fillcolor"), text("white"));
 
     std::vector<Agraph_t*> boxes;
     std::vector<Agnode_t*> labels;
-    for (int c = 0; c < run.componentCount; ++c) {
+    for (int c = 0; look.isGrouped && c < run.componentCount; ++c) {
         Agraph_t* const box =
             agsubg(parentOfBox(g, c, run.componentCount), text("cluster_" + std::to_string(c)), 1);
         // A node of its own in the box rather than the box's label, so that dot routes the edges
@@ -134,7 +140,7 @@ GraphPointer drawPicture(const RecordedRun& run, const Look& look) {
         finishPlace[run.finishOrder[place]] = static_cast<int>(place) + 1;
     std::vector<Agnode_t*> nodes;
     for (int v = 0; v < run.vertexCount; ++v) {
-        Agraph_t* const box = boxes[run.componentOf[v]];
+        Agraph_t* const box = look.isGrouped ? boxes[run.componentOf[v]] : g;
         Agnode_t* const node = agnode(box, text(nameOf(v)), 1);
         setHtmlLabel(g, node, nameOf(v) + "<BR/>" + secondLineOf(run, finishPlace[v], look));
         nodes.push_back(node);
@@ -143,7 +149,7 @@ GraphPointer drawPicture(const RecordedRun& run, const Look& look) {
         set(nodes[root], "peripheries", "2");
     // Each label stands above its search's root, tied to it by an edge that is not drawn: left
     // free in its box, a label slows dot's layout of a large component several times over.
-    for (int c = 0; c < run.componentCount; ++c) {
+    for (int c = 0; look.isGrouped && c < run.componentCount; ++c) {
         Agnode_t* const root = nodes[run.searchRoots[c]];
         set(agedge(g, labels[c], root, nullptr, 1), "style", "invis");
         // Left to right, in the root's rank, which stands it beside the root, rather than in a
@@ -182,6 +188,10 @@ GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey) {
 }
 
 GraphPointer pictureForSteps(const RecordedRun& run) { return drawPicture(run, {false, true}); }
+
+GraphPointer pictureForPasses(const RecordedRun& run) {
+    return drawPicture(run, {false, true, false});
+}
 
 GraphPointer mapOfComponents(const RecordedRun& run) {
     GraphPointer graph = openDirected("components");

@@ -27,6 +27,11 @@ GraphPointer pictureOfGraph(const RecordedRun& run, bool withKey);
 // holding a stand-in as wide as the widest d/f of the run.
 GraphPointer pictureForSteps(const RecordedRun& run);
 
+// The replay page's picture of the passes: its vertices and edges as pictureForSteps has them,
+// with no component grouped or boxed, so that where a vertex stands tells nothing of its
+// component before the second pass finds it.
+GraphPointer pictureForPasses(const RecordedRun& run);
+
 // One node per component, listing its vertices, and one edge per pair of components that an
 // edge of the graph joins: the graph of components, a DAG.
 GraphPointer mapOfComponents(const RecordedRun& run);

@@ -90,9 +90,11 @@ std::string inlineSvg(const std::string& svg) {
 
 }  // namespace
 
-std::string stepsPage(const RecordedRun& run, const std::string& svg) {
+std::string stepsPage(const RecordedRun& run, const std::string& svg,
+                      const std::string& passesSvg) {
     const std::string_view markup = stepsMarkup;
     const std::pair<std::string_view, std::string> fills[] = {{"@style@", stepsStyle},
+                                                              {"@passes@", inlineSvg(passesSvg)},
                                                               {"@picture@", inlineSvg(svg)},
                                                               {"@run@", runData(run)},
                                                               {"@script@", stepsScript}};

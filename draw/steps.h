@@ -8,5 +8,6 @@
 
 #include "transcript.h"
 
-// The page for `run`, around `svg`, the picture of its graph as scc-draw renders it.
-std::string stepsPage(const RecordedRun& run, const std::string& svg);
+// The page for `run`, around `svg`, the picture of its graph as scc-draw renders it, and
+// `passesSvg`, the picture the passes are replayed on where it was drawn apart, or nothing.
+std::string stepsPage(const RecordedRun& run, const std::string& svg, const std::string& passesSvg);

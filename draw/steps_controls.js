@@ -126,10 +126,23 @@ function drawScrubber() {
   marksUpTo = upTo;
 }
 
+// The report shows the grouped picture, into which every vertex moves; the passes the other,
+// which groups nothing. A followed view stays at its scale.
+function showPictureOf(state) {
+  const picture = state.pass === 3 ? groupedPicture : passesPicture;
+  if (picture.svg === svg) return;
+  const places = vertexPlaces();
+  const wasWhole = showsWhole();
+  takePicture(picture);
+  showBox(wasWhole ? fittedBox() : boxAt(centreOfBox(wholeBox), followScale));
+  if (picture === groupedPicture) arriveFrom(places);
+}
+
 function draw() {
   const moment = momentOf(current);
   const event = eventAt(moment);
   const state = stateAt(moment);
+  showPictureOf(state);
   drawPicture(state, event);
   drawPanels(state);
   drawLists(state, event, currentVertex());

@@ -21,46 +21,13 @@ const deepestZoom = 400;
 // The overview's largest size on screen: a corner of the picture's panel, which it never hides.
 const overviewLargest = { width: 200, height: 140 };
 
-const svg = document.querySelector("#picture svg");
 const view = document.getElementById("view");
 const svgNamespace = "http://www.w3.org/2000/svg";
 
-// The picture's parts, found by the titles Graphviz gives them. The titles of the boxes and of
+// A picture's parts, found by the titles Graphviz gives them. The titles of the boxes and of
 // their labels name components, which a reader hovering over them would see before the second
 // pass has found them, so they go once read.
 const titleOf = (group) => group.querySelector("title")?.textContent ?? "";
-const vertexNodes = [];
-const boxes = [];
-const boxColours = [];
-const boxLabels = [];
-for (const node of svg.querySelectorAll("g.node")) {
-  const title = titleOf(node);
-  if (/^\d+$/.test(title)) {
-    node.classList.add("vertex");
-    vertexNodes[Number(title)] = node;
-  } else if (/^label_\d+$/.test(title)) {
-    node.classList.add("box-label");
-    boxLabels[Number(title.slice("label_".length))] = node;
-    node.querySelector("title").remove();
-  }
-}
-for (const box of svg.querySelectorAll("g.cluster")) {
-  const component = Number(titleOf(box).replace("cluster_", ""));
-  boxes[component] = box;
-  boxColours[component] = box.querySelector("polygon")?.getAttribute("fill") ?? "none";
-  box.querySelector("title")?.remove();
-}
-const edgeGroups = new Map(
-  [...svg.querySelectorAll("g.edge")].map((group) => [titleOf(group), group]),
-);
-const edgeElements = edges.map(([from, to]) => edgeGroups.get(`${from}->${to}`));
-
-// A vertex's label is its id, then a second line that shows d/f; a double outline is two
-// shapes, the outer one shown once its search has started. Vertices are circles unless the user
-// asked for another shape, which any of these draws.
-const idTexts = vertexNodes.map((node) => node.querySelector("text"));
-const labels = vertexNodes.map((node) => node.querySelectorAll("text")[1] ?? null);
-const outlines = vertexNodes.map((node) => [...node.querySelectorAll("ellipse, polygon, path")]);
 const middleOf = (shape) => {
   const box = shape.getBBox();
   return {
@@ -69,30 +36,139 @@ const middleOf = (shape) => {
     radius: Math.max(box.width, box.height) / 2,
   };
 };
-// The outline Graphviz fills; a second one, round it, stays unfilled.
-const fills = outlines.map((shapes) =>
-  shapes.filter((shape) => shape.getAttribute("fill") !== "none"),
-);
-labels.forEach((label, v) => {
-  if (!label || !outlines[v].length) return;
-  label.setAttribute("x", String(middleOf(outlines[v][0]).x));
-  label.setAttribute("text-anchor", "middle");
-});
-for (const shapes of outlines) {
-  for (const shape of shapes) shape.classList.add("outline");
-  if (shapes.length > 1) {
-    const outer = shapes.reduce((a, b) => (middleOf(a).radius > middleOf(b).radius ? a : b));
-    outer.classList.add("outer");
+function preparedPicture(svg) {
+  const vertexNodes = [];
+  const boxes = [];
+  const boxColours = [];
+  const boxLabels = [];
+  for (const node of svg.querySelectorAll("g.node")) {
+    const title = titleOf(node);
+    if (/^\d+$/.test(title)) {
+      node.classList.add("vertex");
+      vertexNodes[Number(title)] = node;
+    } else if (/^label_\d+$/.test(title)) {
+      node.classList.add("box-label");
+      boxLabels[Number(title.slice("label_".length))] = node;
+      node.querySelector("title").remove();
+    }
+  }
+  for (const box of svg.querySelectorAll("g.cluster")) {
+    const component = Number(titleOf(box).replace("cluster_", ""));
+    boxes[component] = box;
+    boxColours[component] = box.querySelector("polygon")?.getAttribute("fill") ?? "none";
+    box.querySelector("title")?.remove();
+  }
+  const edgeGroups = new Map(
+    [...svg.querySelectorAll("g.edge")].map((group) => [titleOf(group), group]),
+  );
+  const edgeElements = edges.map(([from, to]) => edgeGroups.get(`${from}->${to}`));
+
+  // A vertex's label is its id, then a second line that shows d/f; a double outline is two
+  // shapes, the outer one shown once its search has started. Vertices are circles unless the
+  // user asked for another shape, which any of these draws.
+  const idTexts = vertexNodes.map((node) => node.querySelector("text"));
+  const labels = vertexNodes.map((node) => node.querySelectorAll("text")[1] ?? null);
+  const outlines = vertexNodes.map((node) => [...node.querySelectorAll("ellipse, polygon, path")]);
+  // The outline Graphviz fills; a second one, round it, stays unfilled.
+  const fills = outlines.map((shapes) =>
+    shapes.filter((shape) => shape.getAttribute("fill") !== "none"),
+  );
+  labels.forEach((label, v) => {
+    if (!label || !outlines[v].length) return;
+    label.setAttribute("x", String(middleOf(outlines[v][0]).x));
+    label.setAttribute("text-anchor", "middle");
+  });
+  for (const shapes of outlines) {
+    for (const shape of shapes) shape.classList.add("outline");
+    if (shapes.length > 1) {
+      const outer = shapes.reduce((a, b) => (middleOf(a).radius > middleOf(b).radius ? a : b));
+      outer.classList.add("outer");
+    }
+  }
+  const graphGroup = svg.querySelector("g.graph") ?? svg;
+  // A ring round the current vertex, drawn with the picture's nodes, so that it is found at a
+  // glance however far the picture is zoomed out.
+  const locator = document.createElementNS(svgNamespace, "circle");
+  locator.setAttribute("class", "locator");
+  graphGroup.appendChild(locator);
+  addTailArrows(edgeElements);
+  const whole = svg.viewBox.baseVal;
+  svg.removeAttribute("width");
+  svg.removeAttribute("height");
+  svg.setAttribute("preserveAspectRatio", "xMidYMid meet");
+  return {
+    svg,
+    vertexNodes,
+    boxes,
+    boxColours,
+    boxLabels,
+    edgeElements,
+    idTexts,
+    labels,
+    outlines,
+    fills,
+    graphGroup,
+    locator,
+    wholeBox: { x: whole.x, y: whole.y, width: whole.width, height: whole.height },
+    // What the picture shows marked, kept with it, as a picture hidden keeps its marks.
+    marks: {
+      vertices: new Array(n).fill(""),
+      fills: new Array(n).fill(""),
+      labels: new Array(n).fill(null),
+      edges: new Array(edgeCount).fill(""),
+      lit: [],
+      reversed: null,
+    },
+  };
+}
+
+// Each edge gets a second arrowhead at its tail, shown while the first pass searches the
+// reversed graph: the same triangle as at its head, turned round.
+function addTailArrows(edgeElements) {
+  for (const edge of edgeElements) {
+    const path = edge?.querySelector("path");
+    const head = edge?.querySelector("polygon");
+    if (!path || !head) continue;
+    const length = path.getTotalLength();
+    const tip = path.getPointAtLength(0);
+    const behind = path.getPointAtLength(Math.min(10, length));
+    const norm = Math.hypot(behind.x - tip.x, behind.y - tip.y) || 1;
+    const [ux, uy] = [(behind.x - tip.x) / norm, (behind.y - tip.y) / norm];
+    const points = [
+      [tip.x, tip.y],
+      [tip.x + 10 * ux - 3.5 * uy, tip.y + 10 * uy + 3.5 * ux],
+      [tip.x + 10 * ux + 3.5 * uy, tip.y + 10 * uy - 3.5 * ux],
+    ];
+    const tail = document.createElementNS(svgNamespace, "polygon");
+    tail.setAttribute("points", points.map((p) => p.join(",")).join(" "));
+    tail.setAttribute("class", "tail-arrow");
+    head.classList.add("head-arrow");
+    edge.appendChild(tail);
   }
 }
 
-const graphGroup = svg.querySelector("g.graph") ?? svg;
+// The pictures: the passes are replayed on one that groups nothing, where one was laid out, and
+// the report moves to the grouped one, with its boxes; otherwise the grouped one serves both.
+// Both are prepared while both are drawn, as a picture not drawn has no sizes to read.
+const [passesPicture, groupedPicture] = (() => {
+  const prepared = [...view.querySelectorAll(":scope > svg")].map(preparedPicture);
+  return [prepared[0], prepared.at(-1)];
+})();
+// The components' colours, from the grouped picture's boxes, which each found component takes.
+const { boxColours } = groupedPicture;
 
-// A ring round the current vertex, drawn with the picture's nodes, so that it is found at a
-// glance however far the picture is zoomed out.
-const locator = document.createElementNS(svgNamespace, "circle");
-locator.setAttribute("class", "locator");
-graphGroup.appendChild(locator);
+// The parts of the picture shown.
+let svg, vertexNodes, boxes, boxLabels, edgeElements, idTexts, labels, outlines, fills;
+let graphGroup, locator, wholeBox, pictureMarks;
+function takeParts(picture) {
+  ({ svg, vertexNodes, boxes, boxLabels, edgeElements, idTexts, labels, outlines, fills } =
+    picture);
+  ({ graphGroup, locator, wholeBox, marks: pictureMarks } = picture);
+  for (const other of [passesPicture, groupedPicture])
+    other.svg.style.display = other === picture ? "" : "none";
+}
+takeParts(passesPicture);
+
 // Sized for the screen, or for a picture of its own at one pixel a unit.
 let ringedVertex = -1;
 function placeLocator(vertex, pixelsPerGroupUnit = graphGroup.getScreenCTM()?.a || 1) {
@@ -108,29 +184,6 @@ function placeLocator(vertex, pixelsPerGroupUnit = graphGroup.getScreenCTM()?.a 
     String(Math.max(middle.radius + 6, locatorLeastPixels / pixelsPerGroupUnit)),
   );
   locator.style.strokeWidth = String(locatorStrokePixels / pixelsPerGroupUnit);
-}
-
-// Each edge gets a second arrowhead at its tail, shown while the first pass searches the
-// reversed graph: the same triangle as at its head, turned round.
-for (const edge of edgeElements) {
-  const path = edge?.querySelector("path");
-  const head = edge?.querySelector("polygon");
-  if (!path || !head) continue;
-  const length = path.getTotalLength();
-  const tip = path.getPointAtLength(0);
-  const behind = path.getPointAtLength(Math.min(10, length));
-  const norm = Math.hypot(behind.x - tip.x, behind.y - tip.y) || 1;
-  const [ux, uy] = [(behind.x - tip.x) / norm, (behind.y - tip.y) / norm];
-  const points = [
-    [tip.x, tip.y],
-    [tip.x + 10 * ux - 3.5 * uy, tip.y + 10 * uy + 3.5 * ux],
-    [tip.x + 10 * ux + 3.5 * uy, tip.y + 10 * uy - 3.5 * ux],
-  ];
-  const tail = document.createElementNS(svgNamespace, "polygon");
-  tail.setAttribute("points", points.map((p) => p.join(",")).join(" "));
-  tail.setAttribute("class", "tail-arrow");
-  head.classList.add("head-arrow");
-  edge.appendChild(tail);
 }
 
 // The transcript's lines, numbered by the page rather than by the list, so that hiding the lines
@@ -183,11 +236,6 @@ const fontSizeOf = (text, otherwise) =>
 const idFontSize = fontSizeOf(idTexts.find(Boolean), 14);
 const timesFontSize = fontSizeOf(labels.find(Boolean), 12);
 
-const whole = svg.viewBox.baseVal;
-const wholeBox = { x: whole.x, y: whole.y, width: whole.width, height: whole.height };
-svg.removeAttribute("width");
-svg.removeAttribute("height");
-svg.setAttribute("preserveAspectRatio", "xMidYMid meet");
 let shownBox = { ...wholeBox };
 
 // The view's size on screen, measured when the window or the text size changes and not at a
@@ -322,17 +370,24 @@ function overviewPicture() {
     `<g fill="#d4d4d4" stroke="#555555" stroke-width="2">${dots.join("")}</g></g></svg>`
   );
 }
-const overviewScale = Math.min(
-  overviewLargest.width / wholeBox.width,
-  overviewLargest.height / wholeBox.height,
-);
-const overviewPixels = {
-  width: wholeBox.width * overviewScale,
-  height: wholeBox.height * overviewScale,
-};
-overview.style.width = `${overviewPixels.width}px`;
-overview.style.height = `${overviewPixels.height}px`;
-overviewImage.src = URL.createObjectURL(new Blob([overviewPicture()], { type: "image/svg+xml" }));
+// The overview of the picture shown, made again when the report moves to the grouped one.
+let overviewScale = 1;
+let overviewPixels = { width: 0, height: 0 };
+function makeOverview() {
+  overviewScale = Math.min(
+    overviewLargest.width / wholeBox.width,
+    overviewLargest.height / wholeBox.height,
+  );
+  overviewPixels = {
+    width: wholeBox.width * overviewScale,
+    height: wholeBox.height * overviewScale,
+  };
+  overview.style.width = `${overviewPixels.width}px`;
+  overview.style.height = `${overviewPixels.height}px`;
+  if (overviewImage.src) URL.revokeObjectURL(overviewImage.src);
+  overviewImage.src = URL.createObjectURL(new Blob([overviewPicture()], { type: "image/svg+xml" }));
+}
+makeOverview();
 // A point of the picture, in the overview's pixels.
 const onOverview = (point) => ({
   x: (point.x - wholeBox.x) * overviewScale,
@@ -374,13 +429,7 @@ function overviewPoint(event) {
 
 // ---- Drawing a moment: only what differs from what is shown is touched ----
 
-const shownVertices = new Array(n).fill("");
-const shownFills = new Array(n).fill("");
-const shownLabels = new Array(n).fill(null);
-const shownEdges = new Array(edgeCount).fill("");
-const shownLit = [];
 const shownLists = { stack: [], path: [] };
-let shownReversed = null;
 // The lists shown: whose graph, how many cells of each list are looked at, the cell the step
 // looks at and the current vertex's row.
 const shownListMarks = {
@@ -424,12 +473,14 @@ function drawVertices(state, currentV) {
     const node = vertexNodes[v];
     if (!node) continue;
     const look = vertexLook(state, v, currentV);
-    if (look !== shownVertices[v]) node.setAttribute("class", `node ${(shownVertices[v] = look)}`);
+    if (look !== pictureMarks.vertices[v])
+      node.setAttribute("class", `node ${(pictureMarks.vertices[v] = look)}`);
     const fill = fillOf(state, v);
-    if (fill !== shownFills[v])
-      for (const shape of fills[v]) shape.style.fill = shownFills[v] = fill;
+    if (fill !== pictureMarks.fills[v])
+      for (const shape of fills[v]) shape.style.fill = pictureMarks.fills[v] = fill;
     const times = timesOf(state, v);
-    if (labels[v] && times !== shownLabels[v]) labels[v].textContent = shownLabels[v] = times;
+    if (labels[v] && times !== pictureMarks.labels[v])
+      labels[v].textContent = pictureMarks.labels[v] = times;
   }
 }
 
@@ -438,9 +489,9 @@ function drawEdges(state, currentEdge) {
     const kind = state.kindOf(e);
     const onPath = kind === tree && state.open[state.childOf(e)] === 1;
     const look = `${edgeKinds[kind]}${onPath ? " on-path" : ""}${e === currentEdge ? " current" : ""}`;
-    if (look !== shownEdges[e] && edgeElements[e]) {
+    if (look !== pictureMarks.edges[e] && edgeElements[e]) {
       edgeElements[e].setAttribute("class", `edge ${look}`);
-      shownEdges[e] = look;
+      pictureMarks.edges[e] = look;
     }
   }
 }
@@ -449,8 +500,8 @@ function drawEdges(state, currentEdge) {
 function drawBoxes(state) {
   boxes.forEach((box, c) => {
     const lit = state.isComplete(c);
-    if (lit === shownLit[c]) return;
-    shownLit[c] = lit;
+    if (lit === pictureMarks.lit[c]) return;
+    pictureMarks.lit[c] = lit;
     box.classList.toggle("lit", lit);
     boxLabels[c]?.classList.toggle("lit", lit);
   });
@@ -463,7 +514,8 @@ function markPicked(vertices) {
 
 function drawPicture(state, event) {
   const isReversed = state.pass === 1;
-  if (isReversed !== shownReversed) svg.classList.toggle("reversed", (shownReversed = isReversed));
+  if (isReversed !== pictureMarks.reversed)
+    svg.classList.toggle("reversed", (pictureMarks.reversed = isReversed));
   drawVertices(state, event && event.vertex >= 0 ? event.vertex : -1);
   drawEdges(state, event && event.edge >= 0 ? event.edge : -1);
   drawBoxes(state);
@@ -581,6 +633,45 @@ function drawCode(event) {
   shownCode = code;
 }
 
+// ---- The report's move from the passes' picture to the grouped one ----
+
+// The move takes under a second; a reader whose system asks for less motion sees it at once.
+const arrivalSeconds = 0.8;
+const wantsLessMotion = () => matchMedia("(prefers-reduced-motion: reduce)").matches;
+
+// Where each vertex of the picture shown stands on screen.
+const vertexPlaces = () => vertexNodes.map((node) => node?.getBoundingClientRect());
+// Shows `picture` in place of the one shown, fitted to the view, with its own overview.
+function takePicture(picture) {
+  takeParts(picture);
+  measureView();
+  makeOverview();
+}
+// Each vertex of the picture shown moves from `places`, where it stood in the other, to where
+// this one draws it, while this picture's edges and boxes come in.
+function arriveFrom(places) {
+  if (wantsLessMotion()) return;
+  const scale = graphGroup.getScreenCTM()?.a || 1;
+  const centre = (r) => [r.x + r.width / 2, r.y + r.height / 2];
+  vertexNodes.forEach((node, v) => {
+    if (!node || !places[v]) return;
+    const [[fromX, fromY], [toX, toY]] = [centre(places[v]), centre(node.getBoundingClientRect())];
+    node.style.transition = "none";
+    node.style.transform = `translate(${(fromX - toX) / scale}px, ${(fromY - toY) / scale}px)`;
+  });
+  // The vertices are laid out where they start before the move is asked for.
+  svg.getBoundingClientRect();
+  svg.style.setProperty("--arrival", `${arrivalSeconds}s`);
+  svg.classList.add("arriving");
+  for (const node of vertexNodes) {
+    if (!node) continue;
+    node.style.transition = "";
+    node.style.transform = "";
+  }
+  const arriving = svg;
+  setTimeout(() => arriving.classList.remove("arriving"), arrivalSeconds * 1000);
+}
+
 // ---- A picture of the step, standalone, for notes and slides ----
 
 // The properties by which the page's style marks a step; each is written into the copy as an
@@ -604,7 +695,7 @@ const markSeenBy = {
   finished: ".vertex.pass1.finished",
   joining: ".vertex.pass2.reached",
   root: ".vertex.root",
-  component: "g.cluster.lit",
+  component: "g.cluster.lit, .vertex.joined",
   "on-path": ".edge.tree.on-path",
   tree: ".edge.tree:not(.on-path)",
   back: ".edge.back",
@@ -714,7 +805,41 @@ function addKey(into, top, box) {
     group.appendChild(textAt(x + sampleWidth + 6, baseline, savedText.key, words));
     x += width + 18;
   }
-  return y + rowHeight;
+  return addComponentKey(group, y + rowHeight + 4, box);
+}
+// Where the picture boxes no component, a swatch of each found one with its number and vertices,
+// in a row of its own; gives where they end.
+function addComponentKey(group, top, box) {
+  if (svg.querySelector("g.cluster")) return top - 4;
+  const found = [
+    ...new Set(
+      vertexNodes
+        .filter((node) => node?.classList.contains("joined"))
+        .map((node) => componentOfVertex[vertexNodes.indexOf(node)]),
+    ),
+  ].sort((a, b) => a - b);
+  const rowHeight = 24 * savedText.sample;
+  let [x, y] = [box.x, top];
+  for (const c of found) {
+    const words = `component ${c}: ${membersOf[c].join(", ")}`;
+    const width = rowHeight + 6 + 0.55 * savedText.key * words.length;
+    if (x > box.x && x + width > box.x + box.width) [x, y] = [box.x, y + rowHeight + 4];
+    const swatch = group.appendChild(document.createElementNS(svgNamespace, "rect"));
+    for (const [name, value] of Object.entries({
+      x,
+      y: y + 2,
+      width: rowHeight,
+      height: rowHeight - 4,
+      fill: boxColours[c],
+      stroke: "#000000",
+    }))
+      swatch.setAttribute(name, String(value));
+    group.appendChild(
+      textAt(x + rowHeight + 6, y + rowHeight / 2 + savedText.key * 0.35, savedText.key, words),
+    );
+    x += width + 18;
+  }
+  return found.length ? y + rowHeight : top - 4;
 }
 // The picture as shown now: every element's marks written into its attributes, the whole picture
 // in view, the step's words as its title and its caption, the key of the marks it uses, and

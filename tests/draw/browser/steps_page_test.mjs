@@ -302,7 +302,10 @@ const everyCodeLine = [
 
 // Read from what is drawn: computed styles and text, the panels' items, the address.
 function readPage() {
-  const svg = document.querySelector("#picture svg");
+  // The picture shown: the passes' own, or at the report the grouped one.
+  const svg = [...document.querySelectorAll("#view > svg")].find(
+    (picture) => getComputedStyle(picture).display !== "none",
+  );
   const title = (g) => g.querySelector("title")?.textContent ?? "";
   // A vertex's outlines: circles, or boxes where the user asked for them.
   const outline = "ellipse, polygon";
@@ -426,6 +429,7 @@ function readPage() {
       .filter((v) => v >= 0),
     edges: edgeLooks,
     boxes,
+    pictures: document.querySelectorAll("#view > svg").length,
     stack: fromTop("#stack li"),
     path: fromTop("#path li"),
     panelsFit,
@@ -496,6 +500,17 @@ function kindShown(look, level) {
   return "";
 }
 
+// ColorBrewer's Set2, the components' colours, the first for component 0.
+const set2 = [
+  "#66c2a5",
+  "#fc8d62",
+  "#8da0cb",
+  "#e78ac3",
+  "#a6d854",
+  "#ffd92f",
+  "#e5c494",
+  "#b3b3b3",
+];
 const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(", ")})`;
 const fillOf = {
   "": "rgb(255, 255, 255)",
@@ -817,7 +832,12 @@ function checkStep(shown, run, level, step) {
       `${at}: box of ${box.members} lit ${box.lit}, with ${expected.lit} components complete`,
     );
   }
-  const boxColour = (v) => rgb(shown.boxes.find((box) => box.members.includes(v)).colour);
+  const boxColour = (v) => rgb(set2[componentOf[v] % set2.length]);
+  // Where the passes have a picture of their own, it groups nothing until the report.
+  check(
+    shown.pictures === 1 || (shown.boxes.length === 0) === expected.pass < 3,
+    `${at}: ${shown.boxes.length} boxes drawn in the ${expected.pass < 3 ? "passes" : "report"}`,
+  );
   for (let v = 0; v < n; v += 1) {
     const joined = expected.joined[v];
     const fill =
@@ -1543,8 +1563,9 @@ function readSavedPicture() {
       vertices.map((g) => [title(g), g.querySelectorAll("text")[1]?.textContent ?? ""]),
     ),
     litBoxes: [...document.querySelectorAll("g.cluster polygon")].filter(inPicture).length,
+    // The components named, by the boxes' labels, or by the key where the picture boxes none.
     boxLabels: [...document.querySelectorAll("text")]
-      .filter((t) => inPicture(t) && /^component \d+$/.test(t.textContent))
+      .filter((t) => !t.closest("#caption") && /^component \d+(:|$)/.test(t.textContent))
       .map((t) => t.textContent),
     // What a viewer that ignores CSS would still be told to hide or style otherwise.
     styled: [...document.querySelectorAll("style, [style], [visibility], [display]")].length,
@@ -1565,7 +1586,7 @@ const keyWords = {
   back: "back edge",
   forward: "forward edge",
   cross: "cross edge",
-  component: "a component, boxed once its search is over",
+  component: "a component, coloured once its search is over, boxed at the report",
 };
 
 // The step's picture saved: one SVG that opens alone, with no script, nothing outside it, no
@@ -1603,8 +1624,8 @@ async function checkSavedPicture(page, run, level, step) {
     check(drawn.styled === 0, `${at}: ${drawn.styled} elements are styled or hidden`);
     check(
       same(drawn.current, moment.current >= 0 ? [String(moment.current)] : []) &&
-        drawn.litBoxes === moment.lit &&
-        same(sorted(drawn.boxLabels.map((label) => Number(label.split(" ")[1]))), [
+        drawn.litBoxes === (shown.pictures > 1 && moment.pass < 3 ? 0 : moment.lit) &&
+        same(sorted(drawn.boxLabels.map((label) => Number(label.split(/[ :]/)[1]))), [
           ...Array(moment.lit).keys(),
         ]),
       `${at}: marks ${drawn.current} current, ${drawn.litBoxes} boxes and ${drawn.boxLabels}`,
@@ -1713,6 +1734,82 @@ async function checkLargeText(page, runs) {
   }
 }
 
+// The page's tests read each step as it stands once drawn, so they ask for less motion: the
+// report's move to the grouped picture is then made at once. Firefox takes it from a preference
+// that only a browser of its own can start with; Chromium emulates it for a page.
+const lessMotion = { "ui.prefersReducedMotion": 1 };
+const moreMotion = { "ui.prefersReducedMotion": 0 };
+async function withMotion(page, read) {
+  if (browserName === "chromium") {
+    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "no-preference" }]);
+    try {
+      return await read(page);
+    } finally {
+      await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+    }
+  }
+  const moving = await launch(moreMotion);
+  try {
+    const movingPage = await moving.newPage();
+    await movingPage.setViewport({ width: 1280, height: 800 });
+    return await read(movingPage);
+  } finally {
+    await moving.close();
+  }
+}
+
+// How the vertices of the picture shown stand: moving still, and inside their boxes.
+const readMove = () => {
+  const svg = [...document.querySelectorAll("#view > svg")].find(
+    (picture) => getComputedStyle(picture).display !== "none",
+  );
+  const vertices = [...svg.querySelectorAll("g.vertex")];
+  return {
+    moving: vertices.filter((g) => getComputedStyle(g).transform !== "none").length,
+    seconds: Math.max(...vertices.map((g) => parseFloat(getComputedStyle(g).transitionDuration))),
+  };
+};
+
+// At the report, the last step, every vertex moves from where it stood in the passes' picture
+// into its box of the grouped one, in under a second; at once where less motion is asked for.
+async function checkReportMove(page, run) {
+  const steps = levelsOf(run.moments).vertices;
+  const before = `${run.url}#step=${steps.length - 1}&detail=vertices`;
+  const moved = async (into) => {
+    await open(into, before);
+    await press(into, "ArrowRight");
+    const start = await into.evaluate(readMove);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    return { start, end: await into.evaluate(readMove), shown: await into.evaluate(readPage) };
+  };
+  const moving = await withMotion(page, moved);
+  check(
+    moving.start.moving > 0 && moving.start.seconds > 0 && moving.start.seconds < 1,
+    `${run.name}: at the report ${moving.start.moving} vertices move, in ${moving.start.seconds} s`,
+  );
+  const still = await moved(page);
+  check(
+    still.start.moving === 0,
+    `${run.name}: with less motion, ${still.start.moving} vertices move`,
+  );
+  const { componentOf } = componentsOf(run);
+  for (const [what, { end, shown }] of [
+    ["moved", moving],
+    ["at once", still],
+  ]) {
+    check(
+      end.moving === 0 &&
+        shown.boxes.length === run.moments.at(-1).lit &&
+        shown.boxes.every(
+          (box) =>
+            box.members.length > 0 &&
+            box.members.every((v) => componentOf[v] === componentOf[box.members[0]]),
+        ),
+      `${run.name}: ${what}, the report's vertices stand ${JSON.stringify(shown.boxes.map((b) => b.members))}`,
+    );
+  }
+}
+
 // Firefox takes the colour scheme from a preference, which only a browser of its own can start
 // with; Chromium emulates it for a page.
 async function inDarkMode(page, read) {
@@ -1722,7 +1819,10 @@ async function inDarkMode(page, read) {
     await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
     return shown;
   }
-  const dark = await launch({ "layout.css.prefers-color-scheme.content-override": 0 });
+  const dark = await launch({
+    ...lessMotion,
+    "layout.css.prefers-color-scheme.content-override": 0,
+  });
   try {
     const darkPage = await dark.newPage();
     await darkPage.setViewport({ width: 1280, height: 800 });
@@ -1880,8 +1980,10 @@ if (mode === "--make-pages") {
 }
 
 try {
-  browser = await launch();
+  browser = await launch(lessMotion);
   const page = await browser.newPage();
+  if (browserName === "chromium")
+    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
   page.on("pageerror", (error) => check(false, `the page's script failed: ${error.message}`));
   await page.setViewport({ width: 1280, height: 800 });
   if (mode === "--speed") {
@@ -1928,6 +2030,7 @@ try {
     await checkKey(page, twelve);
     await checkScrubberAndSpeed(page, worked);
     await checkSearchMarks(page, twelve);
+    await checkReportMove(page, twelve);
     await checkSpeeds(page, worked);
     for (const level of ["lines", "vertices", "edges"]) await checkAsking(page, twelve, level);
     await checkSavedPictures(page, twelve, worked);
