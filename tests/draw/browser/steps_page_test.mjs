@@ -1782,9 +1782,13 @@ async function checkReportMove(page, run) {
     await new Promise((resolve) => setTimeout(resolve, 1000));
     return { start, end: await into.evaluate(readMove), shown: await into.evaluate(readPage) };
   };
+  // A page laid out box by box replays the passes on the grouped picture, which stays.
+  const hasPassesPicture = (await open(page, before)).pictures > 1;
   const moving = await withMotion(page, moved);
   check(
-    moving.start.moving > 0 && moving.start.seconds > 0 && moving.start.seconds < 1,
+    hasPassesPicture
+      ? moving.start.moving > 0 && moving.start.seconds > 0 && moving.start.seconds < 1
+      : moving.start.moving === 0,
     `${run.name}: at the report ${moving.start.moving} vertices move, in ${moving.start.seconds} s`,
   );
   const still = await moved(page);
