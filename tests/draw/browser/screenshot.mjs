@@ -1,10 +1,16 @@
-// A screenshot of the replay page two thirds of the way through a level of detail, inside the
-// second pass, as a reader sees it in a 1280 x 800 window of headless Chromium.
-// Usage: node screenshot.mjs CHROMIUM PAGE LEVEL PNG
+// A screenshot of the replay page at a moment of the run, at the vertex level, as a reader sees
+// it in a 1280 x 800 window of headless Chromium: the second pass's first step, or the step
+// at which its second search completes a component, which edges may leave.
+// Usage: node screenshot.mjs CHROMIUM PAGE second-pass|second-component PNG
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
-const [chromium, page, level, png] = process.argv.slice(2);
+const [chromium, page, moment, png] = process.argv.slice(2);
+const isMoment = {
+  "second-pass": (event) => event.kind === "secondPass",
+  "second-component": (event) =>
+    event.kind === "finish" && event.pass === 2 && event.endsSearch && event.component === 1,
+};
 const browser = await puppeteer.launch({
   executablePath: chromium,
   headless: true,
@@ -15,23 +21,26 @@ const position = () => document.getElementById("position")?.textContent ?? "";
 try {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 1280, height: 800 });
-  await tab.goto(`${pathToFileURL(page)}#step=1&detail=${level}`);
+  await tab.goto(`${pathToFileURL(page)}#step=1&detail=vertices`);
   await tab.waitForFunction(
     (read) => /^step \d+ of \d+$/.test(eval(read)()),
     {},
     position.toString(),
   );
-  const steps = Number(/of (\d+)/.exec(await tab.evaluate(position))[1]);
-  await tab.evaluate(
-    (hash) => {
-      location.hash = hash;
-    },
-    `#step=${Math.ceil((2 * steps) / 3)}&detail=${level}`,
-  );
+  // The page's own steps and events, which its script keeps at the top of its scope.
+  const step =
+    1 +
+    (await tab.evaluate(
+      (test) => stepsOf.vertices.findIndex((m) => m >= 0 && eval(test)(events[m])),
+      isMoment[moment].toString(),
+    ));
+  await tab.evaluate((hash) => {
+    location.hash = hash;
+  }, `#step=${step}&detail=vertices`);
   await tab.waitForFunction(
-    (step) => document.getElementById("position").textContent.startsWith(`step ${step} `),
+    (at) => document.getElementById("position").textContent.startsWith(`step ${at} `),
     {},
-    Math.ceil((2 * steps) / 3),
+    step,
   );
   await tab.screenshot({ path: png });
 } finally {
