@@ -1579,6 +1579,46 @@ function readSavedPicture() {
   };
 }
 
+// The share of a saved step's pixels that rsvg, which ignores CSS, draws otherwise than the
+// browser does: each draws the file at its own size, and the browser compares the two. Letters'
+// edges differ between the two renderers' fonts; a mark drawn or left out differs by far more.
+const unlikePixels = { channel: 96, share: 0.03 };
+async function shareDrawnOtherwise(page, file) {
+  const png = join(work, "saved-by-rsvg.png");
+  const drawn = spawnSync("rsvg-convert", ["-f", "png", "-o", png, file], { encoding: "utf8" });
+  if (drawn.status !== 0) return { error: drawn.stderr || drawn.error?.message };
+  const asData = (path, type) => `data:${type};base64,${readFileSync(path).toString("base64")}`;
+  return page.evaluate(
+    async (svg, bitmap, channel) => {
+      const load = (src) =>
+        new Promise((resolve, reject) => {
+          const image = new Image();
+          image.onload = () => resolve(image);
+          image.onerror = reject;
+          image.src = src;
+        });
+      const [byRsvg, byBrowser] = [await load(bitmap), await load(svg)];
+      const pixelsOf = (image) => {
+        const canvas = document.createElementNS("http://www.w3.org/1999/xhtml", "canvas");
+        [canvas.width, canvas.height] = [byRsvg.naturalWidth, byRsvg.naturalHeight];
+        const context = canvas.getContext("2d");
+        context.fillStyle = "#ffffff";
+        context.fillRect(0, 0, canvas.width, canvas.height);
+        context.drawImage(image, 0, 0, canvas.width, canvas.height);
+        return context.getImageData(0, 0, canvas.width, canvas.height).data;
+      };
+      const [a, b] = [pixelsOf(byRsvg), pixelsOf(byBrowser)];
+      let unlike = 0;
+      for (let i = 0; i < a.length; i += 4)
+        if (Math.max(...[0, 1, 2].map((k) => Math.abs(a[i + k] - b[i + k]))) > channel) unlike += 1;
+      return { share: unlike / (a.length / 4) };
+    },
+    asData(file, "image/svg+xml"),
+    asData(png, "image/png"),
+    unlikePixels.channel,
+  );
+}
+
 // The marks of the key a step shows, by the key's own words.
 const keyWords = {
   current: "the vertex this step is about",
@@ -1651,6 +1691,11 @@ async function checkSavedPicture(page, run, level, step) {
     ].filter(Boolean);
     for (const mark of marks)
       check(drawn.key.includes(keyWords[mark]), `${at}: its key has no ${mark}: ${drawn.key}`);
+    const otherwise = await shareDrawnOtherwise(alone, file);
+    check(
+      otherwise.share < unlikePixels.share,
+      `${at}: rsvg draws ${otherwise.error ?? `${(100 * otherwise.share).toFixed(1)}% of its pixels`} otherwise than the browser`,
+    );
   } finally {
     await alone.close();
   }
