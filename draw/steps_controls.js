@@ -148,7 +148,6 @@ function draw() {
   drawLists(state, event, currentVertex());
   drawTranscript(lastLineAt(moment));
   drawCode(event);
-  const previous = current > 0 ? momentOf(current - 1) : moment;
   document.getElementById("position").textContent = `step ${current + 1} of ${stepsShown().length}`;
   document.getElementById("score").textContent = settings.ask
     ? `${score.right} of ${score.asked} right`
@@ -156,7 +155,7 @@ function draw() {
   document.getElementById("context").textContent = context(state, event);
   const words = asking
     ? `${asking.text} ${howToAnswer[asking.by]}, or press → to see the answer.`
-    : explain(state, event, events.slice(previous + 1, Math.max(previous + 1, moment)));
+    : explain(state, event, eventsBefore(current));
   explanation.textContent = asking ? words : `${verdict.text} ${words}`.trim();
   explanation.dataset.look = asking ? "asking" : verdict.look;
   document.body.toggleAttribute("data-asking", Boolean(asking));
@@ -208,7 +207,7 @@ function showSettings() {
 const howToAnswer = {
   vertex: "Click a vertex of the picture",
   edgeKind: "Choose its kind",
-  members: "Pick them in the picture",
+  members: "Click each in the picture, then Done",
 };
 // The vertices picked so far for a question answered by picking.
 let picked = new Set();
@@ -221,9 +220,11 @@ function showChoices() {
   markPicked(by === "members" ? picked : new Set());
 }
 
-// The events the step after the one shown takes with it, before its own.
+// The events a step takes with it, before its own: those since the step before.
 function eventsBefore(step) {
-  return events.slice(momentOf(step - 1) + 1, Math.max(momentOf(step - 1) + 1, momentOf(step)));
+  if (step <= 0) return [];
+  const from = momentOf(step - 1) + 1;
+  return events.slice(from, Math.max(from, momentOf(step)));
 }
 
 // Forward one step; with asking on, a step that decides something waits for the reader to say

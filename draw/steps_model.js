@@ -458,7 +458,7 @@ function questionOf(event, level, ringed, skipped) {
         const members = membersOf[event.component];
         if (members.length === 1 && members[0] === ringed) return null;
         return ask(
-          `The search from ${event.root} ends here: which vertices make its component? Click each, then Done.`,
+          `The search from ${event.root} ends here: which vertices make its component?`,
           members,
           `the search from ${event.root} reached ${listed(members)}, and no vertex of a component found already`,
           "members",

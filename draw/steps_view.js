@@ -73,18 +73,7 @@ function preparedPicture(svg) {
   const fills = outlines.map((shapes) =>
     shapes.filter((shape) => shape.getAttribute("fill") !== "none"),
   );
-  labels.forEach((label, v) => {
-    if (!label || !outlines[v].length) return;
-    label.setAttribute("x", String(middleOf(outlines[v][0]).x));
-    label.setAttribute("text-anchor", "middle");
-  });
-  for (const shapes of outlines) {
-    for (const shape of shapes) shape.classList.add("outline");
-    if (shapes.length > 1) {
-      const outer = shapes.reduce((a, b) => (middleOf(a).radius > middleOf(b).radius ? a : b));
-      outer.classList.add("outer");
-    }
-  }
+  centreAndMarkOutlines(labels, outlines);
   const graphGroup = svg.querySelector("g.graph") ?? svg;
   // A ring round the current vertex, drawn with the picture's nodes, so that it is found at a
   // glance however far the picture is zoomed out.
@@ -120,6 +109,22 @@ function preparedPicture(svg) {
       reversed: null,
     },
   };
+}
+
+// Each vertex's d/f centred under its id, and its outlines classed, the outer of two as such.
+function centreAndMarkOutlines(labels, outlines) {
+  labels.forEach((label, v) => {
+    if (!label || !outlines[v].length) return;
+    label.setAttribute("x", String(middleOf(outlines[v][0]).x));
+    label.setAttribute("text-anchor", "middle");
+  });
+  for (const shapes of outlines) {
+    for (const shape of shapes) shape.classList.add("outline");
+    if (shapes.length > 1) {
+      const outer = shapes.reduce((a, b) => (middleOf(a).radius > middleOf(b).radius ? a : b));
+      outer.classList.add("outer");
+    }
+  }
 }
 
 // Each edge gets a second arrowhead at its tail, shown while the first pass searches the
