@@ -160,12 +160,7 @@ void relay(const std::string& said) {
     std::string lines;
     for (const std::string& line : nonEmptyLinesOf(said))
         lines += (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line + '\n';
-    // What standard error cannot take is lost, as std::cerr would lose it: the picture is
-    // still written.
-    try {
-        writeAll(STDERR_FILENO, lines);
-    } catch (const std::system_error&) {
-    }
+    sayOnStandardError(lines);
 }
 
 // The words for a child that failed, from how it ended and what it said.

@@ -212,8 +212,12 @@ bool isLink(const std::string& name) {
 }
 
 // A link a reader can follow without running anything: a web or mail address, or a path
-// relative to the picture, which has no scheme before its first /, ? or #.
+// relative to the picture, which has no scheme before its first /, ? or #. A path from the root
+// is not relative: opened from disk it names the reader's own files (/etc/passwd), and one from
+// two slashes another host (//host/x).
 bool isHarmlessLink(const std::string& link) {
+    if (link.compare(0, 1, "/") == 0)
+        return false;
     const std::size_t end = link.find_first_of(":/?#");
     if (end == std::string::npos || link[end] != ':')
         return true;
@@ -420,8 +424,8 @@ LayoutPlan announceLayout(Agraph_t* picture, const Options& options, Format form
         throw Failure("a picture of " + what + " is too large for dot to lay out within a minute" +
                       insteadOf(options));
     case LayoutEffort::slow:
-        std::cerr << "scc-draw: laying out a picture of " << what << ", which takes dot a while"
-                  << insteadOf(options) << std::endl;
+        sayOnStandardError("scc-draw: laying out a picture of " + what +
+                           ", which takes dot a while" + insteadOf(options) + "\n");
         break;
     case LayoutEffort::quick: break;
     }
@@ -444,7 +448,7 @@ std::string rendered(Agraph_t* picture, Format format, const Options& options, L
         std::vector<std::string> notices;
         std::string bytes = ::render(picture, format, plan.kind, options.attributes, notices);
         for (const std::string& notice : notices)
-            std::cerr << "scc-draw: " << notice << '\n';
+            sayOnStandardError("scc-draw: " + notice + "\n");
         return bytes;
     };
     if (format == Format::dot)
@@ -538,10 +542,10 @@ int main(int argc, char** argv) {
         return run(argc, argv);
     } catch (const std::runtime_error& failure) {
         // Failure, OutputError and RenderError alike: one line, said once.
-        std::cerr << "scc-draw: " << failure.what() << '\n';
+        sayOnStandardError(std::string("scc-draw: ") + failure.what() + "\n");
         return EXIT_FAILURE;
     } catch (const std::bad_alloc&) {
-        std::cerr << "scc-draw: out of memory\n";
+        sayOnStandardError("scc-draw: out of memory\n");
         return EXIT_FAILURE;
     }
 }

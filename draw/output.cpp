@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,4 +289,26 @@ void writeToStandardOutput(std::string_view bytes) {
         throw OutputError(std::string("cannot write to standard output: ") +
                           std::strerror(error.code().value()));
     }
+}
+
+void sayOnStandardError(std::string_view lines) {
+    // A write to a reader gone away raises SIGPIPE, which would end the program before its
+    // picture is written: the signal is held back for the write, and taken if the write raised
+    // it, unless one had come from outside already.
+    sigset_t pipeSignal;
+    sigset_t before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    try {
+        writeAll(STDERR_FILENO, lines);
+    } catch (const std::system_error&) {
+    }
+    const timespec atOnce{};
+    if (!wasPending)
+        sigtimedwait(&pipeSignal, nullptr, &atOnce);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

@@ -51,6 +51,10 @@ private:
 // Writes `bytes` to standard output in full.
 void writeToStandardOutput(std::string_view bytes);
 
+// Says `lines` on standard error, as much of them as it takes: what it cannot take is lost, and
+// a reader gone away ends nothing, so that the picture is written whatever becomes of the words.
+void sayOnStandardError(std::string_view lines);
+
 // For a child process, which has no temporary of its own: a signal then ends it as it would by
 // default, and leaves the parent's temporary to the parent.
 void forgetTheTemporary();

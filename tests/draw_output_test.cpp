@@ -534,6 +534,41 @@ TEST(OutputTarget, TheLongestNameAFolderTakesIsWritten) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{name});
 }
 
+// Standard error whose reader has gone away, as in (scc-draw ... 2>&1 >/dev/null) | true: the
+// words are lost and the run ends as it would have, a Graphviz warning's picture written, a
+// transcript cut short refused with status 1, not ended by SIGPIPE.
+TEST(StandardStreams, AReaderOfStandardErrorGoneAwayEndsNothing) {
+    struct Case {
+        const char* what;
+        std::string transcript;
+        int status;
+        bool isWritten;
+    };
+    const Case cases[] = {
+        {"a warning", caseOutput("worked_run"), 0, true},
+        {"a refusal", caseOutput("worked_run").substr(0, 900), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        TemporaryFile in;
+        std::ofstream(in.name(), std::ios::binary) << c.transcript;
+        int errors[2];
+        ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+        close(errors[0]);
+        const OpenFile input(in.name(), O_RDONLY), output("/dev/null", O_WRONLY);
+        const pid_t child = launch({SCC_DRAW, "-o", folder.file("c.svg"), "-Nshape=foo"},
+                                   {input.fd(), output.fd(), errors[1]}, [] { alarm(60); });
+        close(errors[1]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(folder.entries(),
+                  c.isWritten ? std::vector<std::string>{"c.svg"} : std::vector<std::string>{});
+    }
+}
+
 // With a standard descriptor closed, a file scc-draw opens would take its number: a temporary
 // given standard error's would receive the program's notices. The picture stays whole, and a
 // closed standard output still fails.

@@ -403,6 +403,11 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
          "an unchecked link"},
         {{"-T", "pdf", "-Nhref=javascript:alert(1)"},
          "-Nhref must be an http, https or mailto address or a relative path in PDF"},
+        // Opened from disk, a path from the root is the reader's own file; two slashes, a host.
+        {{"--steps", "-NURL=/etc/passwd"},
+         "-NURL must be an http, https or mailto address or a relative path in SVG or the page"},
+        {{"-T", "pdf", "-NURL=//evil.example/x"},
+         "-NURL must be an http, https or mailto address or a relative path in PDF"},
         // Nothing the picture would read or fetch from outside itself once opened.
         {{"-T", "svg", "-Gstylesheet=http://host/s.css"},
          "-Gstylesheet would make the picture read a file from outside it in SVG or the page"},
