@@ -763,18 +763,23 @@ namespace machinery {
 
 // Standard input's buffer under std::cin: read(2) in blocks, retrying what a signal interrupted
 // and waiting out a descriptor left non-blocking, so that a pause in a pipe or at a terminal is
-// never taken for the end of the input. A read that fails, or finds nothing more, is the end.
+// never taken for the end of the input. A read that fails, or finds nothing more, is the end;
+// one that fails keeps its reason, so that the run is not taken for a whole one.
 class StandardInputBuffer : public std::streambuf {
 public:
     StandardInputBuffer() = default;
     StandardInputBuffer(const StandardInputBuffer&) = delete;
     StandardInputBuffer& operator=(const StandardInputBuffer&) = delete;
 
+    // The errno of the read that failed, or 0 while none has.
+    int failure() const { return failedWith; }
+
 protected:
     int_type underflow() override;
 
 private:
     char buffer[1 << 16];
+    int failedWith = 0;
 };
 
 // Standard output's buffer under std::cout: what is written collects here and leaves in one
@@ -881,6 +886,13 @@ const char* writeFailureReason() {
     return std::strerror(buffer != nullptr && buffer->failure() != 0 ? buffer->failure() : EIO);
 }
 
+// The errno of the read of standard input that failed, or 0 where none did, or the buffer is
+// not the program's own.
+int readFailure() {
+    const auto* const buffer = dynamic_cast<const StandardInputBuffer*>(std::cin.rdbuf());
+    return buffer != nullptr ? buffer->failure() : 0;
+}
+
 // A whole run on the standard streams as they are set, with its failures turned into their
 // messages. Returns the exit status.
 int runReportingFailures() {
@@ -888,7 +900,14 @@ int runReportingFailures() {
     std::cout.exceptions(std::ios::badbit);
     try {
         try {
-            return runSession();
+            const int status = runSession();
+            // The run went on as at the end of the input, which the failed read is not: its
+            // transcript is whole for what was read, and the status says the rest was lost.
+            if (readFailure() == 0)
+                return status;
+            std::cerr << "scc: cannot read standard input: " << std::strerror(readFailure())
+                      << std::endl;
+            return EXIT_FAILURE;
         } catch (const std::bad_alloc&) {
             std::cout << "Out of memory. Abort." << std::endl;
             return EXIT_FAILURE;
@@ -1286,6 +1305,8 @@ inline StandardInputBuffer::int_type StandardInputBuffer::underflow() {
         const bool isPause = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         if ((got < 0 && errno == EINTR) || (isPause && waitUntilReady(STDIN_FILENO, POLLIN)))
             continue;
+        if (got < 0)
+            failedWith = errno;
         return traits_type::eof();
     }
 }

@@ -110,4 +110,35 @@ TEST(NonBlockingInput, APauseInThePipeIsNotTheEndOfTheInput) {
     EXPECT_EQ(readFile(output.name()), expected);
 }
 
+// A read that fails is not the end of the input: a directory (EISDIR) or a descriptor open for
+// writing only (EBADF) on standard input. The transcript is the one of an input that ends
+// there, the status 1, and standard error names the cause.
+TEST(FailedRead, IsNoEndOfInputAndEndsTheRunWithItsCause) {
+    struct Case {
+        const char* what;
+        const char* path;
+        int flags;
+        const char* cause;
+    };
+    TemporaryFile writeOnly;
+    const Case cases[] = {
+        {"a directory", "/", O_RDONLY, "Is a directory"},
+        {"a file open for writing", writeOnly.name(), O_WRONLY, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFile output, errors;
+        const OpenFile in(c.path, c.flags), out(output.name(), O_WRONLY | O_TRUNC),
+            said(errors.name(), O_WRONLY | O_TRUNC);
+        const pid_t child =
+            launch({SCC_PROGRAM}, {in.fd(), out.fd(), said.fd()}, [] { alarm(30); });
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(readFile(output.name()), readCase("empty_input.out"));
+        EXPECT_EQ(readFile(errors.name()),
+                  std::string("scc: cannot read standard input: ") + c.cause + "\n");
+    }
+}
+
 }  // namespace
