@@ -72,9 +72,9 @@ componentOfVertex.forEach((c, v) => (membersOf[c] ??= []).push(v));
 // The edges leaving component c, in the order of the lists: each leads into a component found
 // before it, which is why the search that found c stayed inside it.
 const leavingEdges = (c) =>
-  edges
-    .map((edge, e) => e)
-    .filter((e) => componentOfVertex[edges[e][0]] === c && componentOfVertex[edges[e][1]] !== c);
+  [...edges.keys()].filter(
+    (e) => componentOfVertex[edges[e][0]] === c && componentOfVertex[edges[e][1]] !== c,
+  );
 
 // The last line written at or before each event: the transcript's line at that moment.
 const lineAt = new Int32Array(events.length);
@@ -269,7 +269,6 @@ const listed = (items) =>
   items.length < 2 ? items.join("") : `${items.slice(0, -1).join(", ")} and ${items.at(-1)}`;
 const isOrAre = (items) => (items.length === 1 ? "is" : "are");
 const edgeWords = {
-  tree: "a tree edge: its target was not yet reached",
   back: "a back edge: the search of its target is still open",
   forward: "a forward edge: its target was reached after its source, and its search is over",
   cross: "a cross edge: its target was reached before its source, and its search is over",
@@ -384,7 +383,7 @@ function explain(state, event, skipped) {
       );
     }
     case "secondPass": {
-      const top = state.stack[state.counts[count.stacked] - 1];
+      const top = state.stackShown().at(-1);
       const start =
         "The second pass clears the first pass's marks and pops the stack, searching the graph as entered from each vertex not yet reached.";
       return top === undefined ? start : `${start} ${whyTheTopFirst(top)}`;

@@ -752,23 +752,26 @@ function wrapped(text, width, size) {
   }
   return lines;
 }
+// An element of the saved picture, with its attributes.
+function svgElement(name, attributes) {
+  const element = document.createElementNS(svgNamespace, name);
+  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, String(value));
+  return element;
+}
 function textAt(x, y, size, words) {
-  const text = document.createElementNS(svgNamespace, "text");
-  for (const [name, value] of Object.entries({
+  const font = "Helvetica, Arial, sans-serif";
+  const text = svgElement("text", {
     x,
     y,
     "font-size": size,
-    "font-family": "Helvetica, Arial, sans-serif",
+    "font-family": font,
     fill: "#1b1b1b",
-  }))
-    text.setAttribute(name, String(value));
+  });
   text.textContent = words;
   return text;
 }
 function groupWithId(id) {
-  const group = document.createElementNS(svgNamespace, "g");
-  group.setAttribute("id", id);
-  return group;
+  return svgElement("g", { id });
 }
 // The step's words under the picture, broken into lines as wide as it; gives where they end.
 function addCaption(into, caption, box) {
@@ -780,13 +783,33 @@ function addCaption(into, caption, box) {
   }
   return y;
 }
-// A sample of each mark the step uses with the key's words for it, in rows as wide as the
-// picture, from `top`; gives where they end.
+// Where items of the key go: side by side in rows as wide as `box`, from `top`.
+function rowsIn(box, top) {
+  const height = 24 * savedText.sample;
+  let [x, y] = [box.x, top];
+  const breakRow = () => {
+    if (x > box.x) [x, y] = [box.x, y + height + 4];
+  };
+  return {
+    height,
+    breakRow,
+    // The corner of an item `width` wide, on this row where it fits.
+    place(width) {
+      if (x + width > box.x + box.width) breakRow();
+      const corner = { x, y };
+      x += width + 18;
+      return corner;
+    },
+    // Where the rows end: at `top` while nothing is placed.
+    bottom: () => (x > box.x ? y + height : y - 4),
+  };
+}
+// A sample of each mark the step uses with the key's words for it, then the found components'
+// colours where the picture boxes none, from `top`; gives where they end.
 function addKey(into, top, box) {
   const group = into.appendChild(groupWithId("key"));
-  const rowHeight = 24 * savedText.sample;
+  const rows = rowsIn(box, top);
   const letter = 0.55 * savedText.key;
-  let [x, y] = [box.x, top];
   for (const item of document.querySelectorAll("#key li[data-mark]")) {
     if (getComputedStyle(item).display === "none" || !isMarkUsed(item.dataset.mark)) continue;
     const sample = item.querySelector("svg.sample");
@@ -794,13 +817,12 @@ function addKey(into, top, box) {
     const words = item.textContent.replace(sampleText, "").trim();
     const [, , w, h] = (sample?.getAttribute("viewBox") ?? "0 0 0 0").split(" ").map(Number);
     const sampleWidth = sample ? w * savedText.sample : letter * sampleText.length;
-    const width = sampleWidth + 6 + letter * words.length;
-    if (x > box.x && x + width > box.x + box.width) [x, y] = [box.x, y + rowHeight + 4];
-    const baseline = y + rowHeight / 2 + savedText.key * 0.35;
+    const { x, y } = rows.place(sampleWidth + 6 + letter * words.length);
+    const baseline = y + rows.height / 2 + savedText.key * 0.35;
     if (sample) {
-      const drawn = group.appendChild(document.createElementNS(svgNamespace, "g"));
-      const down = y + (rowHeight - h * savedText.sample) / 2;
-      drawn.setAttribute("transform", `translate(${x} ${down}) scale(${savedText.sample})`);
+      const down = y + (rows.height - h * savedText.sample) / 2;
+      const transform = `translate(${x} ${down}) scale(${savedText.sample})`;
+      const drawn = group.appendChild(svgElement("g", { transform }));
       for (const part of sample.children) drawn.appendChild(markedCopy(part));
     } else {
       group
@@ -808,43 +830,26 @@ function addKey(into, top, box) {
         .setAttribute("font-weight", "700");
     }
     group.appendChild(textAt(x + sampleWidth + 6, baseline, savedText.key, words));
-    x += width + 18;
   }
-  return addComponentKey(group, y + rowHeight + 4, box);
+  rows.breakRow();
+  addComponentKey(group, rows);
+  return rows.bottom();
 }
-// Where the picture boxes no component, a swatch of each found one with its number and vertices,
-// in a row of its own; gives where they end.
-function addComponentKey(group, top, box) {
-  if (svg.querySelector("g.cluster")) return top - 4;
-  const found = [
-    ...new Set(
-      vertexNodes
-        .filter((node) => node?.classList.contains("joined"))
-        .map((node) => componentOfVertex[vertexNodes.indexOf(node)]),
-    ),
-  ].sort((a, b) => a - b);
-  const rowHeight = 24 * savedText.sample;
-  let [x, y] = [box.x, top];
-  for (const c of found) {
+// Where the picture boxes no component, a swatch of each found one with its number and vertices.
+function addComponentKey(group, rows) {
+  if (svg.querySelector("g.cluster")) return;
+  const joined = vertexNodes.flatMap((node, v) =>
+    node?.classList.contains("joined") ? [componentOfVertex[v]] : [],
+  );
+  for (const c of [...new Set(joined)].sort((a, b) => a - b)) {
     const words = `component ${c}: ${membersOf[c].join(", ")}`;
-    const width = rowHeight + 6 + 0.55 * savedText.key * words.length;
-    if (x > box.x && x + width > box.x + box.width) [x, y] = [box.x, y + rowHeight + 4];
-    const swatch = group.appendChild(document.createElementNS(svgNamespace, "rect"));
-    for (const [name, value] of Object.entries({
-      x,
-      y: y + 2,
-      width: rowHeight,
-      height: rowHeight - 4,
-      fill: boxColours[c],
-      stroke: "#000000",
-    }))
-      swatch.setAttribute(name, String(value));
-    group.appendChild(
-      textAt(x + rowHeight + 6, y + rowHeight / 2 + savedText.key * 0.35, savedText.key, words),
-    );
-    x += width + 18;
+    const side = rows.height;
+    const { x, y } = rows.place(side + 6 + 0.55 * savedText.key * words.length);
+    const swatch = { x, y: y + 2, width: side, height: side - 4, fill: boxColours[c] };
+    group.appendChild(svgElement("rect", { ...swatch, stroke: "#000000" }));
+    const baseline = y + side / 2 + savedText.key * 0.35;
+    group.appendChild(textAt(x + side + 6, baseline, savedText.key, words));
   }
-  return found.length ? y + rowHeight : top - 4;
 }
 // The picture as shown now: every element's marks written into its attributes, the whole picture
 // in view, the step's words as its title and its caption, the key of the marks it uses, and
@@ -862,18 +867,11 @@ function stepPicture(caption) {
   const bottom = addKey(copy, addCaption(copy, caption, wholeBox) + savedText.gap, wholeBox);
   const height = bottom + savedText.gap - wholeBox.y;
   // The caption and the key stand on the picture's own white, whatever a viewer's background.
-  const page = document.createElementNS(svgNamespace, "rect");
-  for (const [name, value] of Object.entries({
-    x: wholeBox.x,
-    y: wholeBox.y,
-    width: wholeBox.width,
-    height,
-    fill: "#ffffff",
-  }))
-    page.setAttribute(name, String(value));
+  const { x, y, width } = wholeBox;
+  const page = svgElement("rect", { x, y, width, height, fill: "#ffffff" });
   copy.insertBefore(page, copy.firstChild);
-  copy.setAttribute("viewBox", `${wholeBox.x} ${wholeBox.y} ${wholeBox.width} ${height}`);
-  copy.setAttribute("width", `${wholeBox.width}pt`);
+  copy.setAttribute("viewBox", `${x} ${y} ${width} ${height}`);
+  copy.setAttribute("width", `${width}pt`);
   copy.setAttribute("height", `${height}pt`);
   const heading = document.createElementNS(svgNamespace, "title");
   heading.textContent = caption;

@@ -1793,13 +1793,19 @@ async function withMotion(page, read) {
       await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
     }
   }
-  const moving = await launch(moreMotion);
+  return inFirefoxWith(moreMotion, read);
+}
+
+// Reads a page in a Firefox of its own, started with `preferences`, which one running already
+// cannot take.
+async function inFirefoxWith(preferences, read) {
+  const own = await launch(preferences);
   try {
-    const movingPage = await moving.newPage();
-    await movingPage.setViewport({ width: 1280, height: 800 });
-    return await read(movingPage);
+    const page = await own.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    return await read(page);
   } finally {
-    await moving.close();
+    await own.close();
   }
 }
 
@@ -1868,17 +1874,10 @@ async function inDarkMode(page, read) {
     await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
     return shown;
   }
-  const dark = await launch({
-    ...lessMotion,
-    "layout.css.prefers-color-scheme.content-override": 0,
-  });
-  try {
-    const darkPage = await dark.newPage();
-    await darkPage.setViewport({ width: 1280, height: 800 });
-    return await read(darkPage);
-  } finally {
-    await dark.close();
-  }
+  return inFirefoxWith(
+    { ...lessMotion, "layout.css.prefers-color-scheme.content-override": 0 },
+    read,
+  );
 }
 
 // Two times from a key press, measured in the page: to the end of the page's own work for it (its
