@@ -15,6 +15,7 @@
 #include <fstream>
 #include <new>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "output.h"
@@ -154,12 +155,18 @@ bool readUntil(int picture, int said, std::chrono::steady_clock::time_point dead
 }
 
 // The child's words on standard error, each line as the program's own: its notices are already,
-// and Graphviz's own lines are said as Graphviz's.
+// and Graphviz's own lines are said as Graphviz's. A line that a child of the run said before is
+// not said again: the replay page's two pictures take the same attributes, and so the same words.
 void relay(const std::string& said) {
+    static std::set<std::string> saidBefore;
     const std::string ours = "scc-draw: ";
     std::string lines;
-    for (const std::string& line : nonEmptyLinesOf(said))
-        lines += (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line + '\n';
+    for (const std::string& line : nonEmptyLinesOf(said)) {
+        const std::string spoken =
+            (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line;
+        if (saidBefore.insert(spoken).second)
+            lines += spoken + '\n';
+    }
     sayOnStandardError(lines);
 }
 

@@ -1262,11 +1262,18 @@ TEST(Rendering, EveryBoxGetsAColourOfThePalettePastItsEighth) {
     EXPECT_NE(run.output.find("component 11"), std::string::npos);
 }
 
-// What Graphviz says reaches the user as the program's own line, never as Graphviz's own.
-TEST(Rendering, GraphvizsWarningsAreThePrograms) {
-    const DrawRun run = runDraw({"-T", "svg", "-Ecolor=nosuchcolour"}, caseOutput("worked_run"));
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.errors, "scc-draw: Graphviz: nosuchcolour is not a known color.\n");
+// What Graphviz says reaches the user as the program's own line, never as Graphviz's own, and
+// once, though the replay page lays out two pictures with the same attributes.
+TEST(Rendering, GraphvizsWarningsAreTheProgramsSaidOnce) {
+    for (const char* format : {"svg", "html"}) {
+        SCOPED_TRACE(format);
+        const DrawRun run = runDraw({"-T", format, "-Ecolor=nosuchcolour", "-Nshape=foo"},
+                                    caseOutput("worked_run"));
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.errors,
+                  "scc-draw: Graphviz: using box for unknown shape foo\n"
+                  "scc-draw: Graphviz: nosuchcolour is not a known color.\n");
+    }
 }
 
 // Two edges from one component to another are one edge of the map.

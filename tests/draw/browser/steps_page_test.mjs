@@ -2048,6 +2048,10 @@ try {
       const unlit = everyCodeLine.filter((line) => !run.codeLinesLit.has(line));
       check(unlit.length === 0, `${run.name}: pseudo-code lines never lit: ${unlit}`);
     }
+    // A random run of twenty vertices, every step of every level.
+    const twenty = runOf("random_20", randomInput(20, 20, 30));
+    await open(page, twenty.url);
+    await checkSteps(page, twenty, true);
     for (const name of ["three_components", "edge_kinds"]) {
       const run = runOf(name, null);
       await open(page, run.url);
