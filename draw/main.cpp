@@ -146,6 +146,16 @@ Options parseOptions(int argc, char** argv) {
                 throw Failure(std::string("option ") + option + " needs a value");
             return std::string(argv[++i]);
         };
+        // A long option's value, as --name=value or as the next argument.
+        const auto longValueOf = [&](const std::string& name) -> std::optional<std::string> {
+            if (argument.compare(0, name.size() + 1, name + "=") == 0)
+                return argument.substr(name.size() + 1);
+            if (argument != name)
+                return std::nullopt;
+            if (i + 1 == argc)
+                throw Failure("option " + name + " needs a value");
+            return std::string(argv[++i]);
+        };
         if (argument == "--help" || argument == "-h")
             options.showUsage = true;
         else if (argument == "--version")
@@ -156,16 +166,10 @@ Options parseOptions(int argc, char** argv) {
             options.drawSteps = true;
         else if (argument == "--no-key")
             options.withKey = false;
-        else if (argument.compare(0, 9, "--layout=") == 0)
-            options.layout = layoutNamed(argument.substr(9));
-        else if (argument == "--layout" && i + 1 < argc)
-            options.layout = layoutNamed(argv[++i]);
-        else if (argument == "--layout")
-            throw Failure("option --layout needs a value");
-        else if (argument == "--layout-seconds" && i + 1 < argc)
-            options.layoutSeconds = positiveSeconds(argv[++i]);
-        else if (argument == "--layout-seconds")
-            throw Failure("option --layout-seconds needs a value");
+        else if (const std::optional<std::string> layout = longValueOf("--layout"))
+            options.layout = layoutNamed(*layout);
+        else if (const std::optional<std::string> seconds = longValueOf("--layout-seconds"))
+            options.layoutSeconds = positiveSeconds(*seconds);
         else if (argument.compare(0, 2, "-T") == 0)
             options.formatName = valueOf("-T");
         else if (argument.compare(0, 2, "-o") == 0)

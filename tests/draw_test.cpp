@@ -366,6 +366,9 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
          "--layout-seconds takes a whole number of seconds from 1 to 86400, not 0"},
         {{"--layout-seconds", "2s"},
          "--layout-seconds takes a whole number of seconds from 1 to 86400, not 2s"},
+        {{"--layout-seconds=0"},
+         "--layout-seconds takes a whole number of seconds from 1 to 86400, not 0"},
+        {{"--layout=dot"}, "--layout takes whole or composed, not dot"},
         {{"/no/such/transcript"}, "cannot read /no/such/transcript: No such file or directory"},
         {{"-o", "/no/such/folder/run.svg"},
          "cannot write /no/such/folder/run.svg: No such file or directory"},
@@ -472,6 +475,18 @@ TEST(Command, HelpPrintsTheUsageAndVersionOneLine) {
     const DrawRun version = runDraw({"--version"}, "");
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.output, "scc-draw " SCC_VERSION "\n");
+}
+
+// A long option takes its value as --name=value or as the next argument, alike.
+TEST(Command, ALongOptionsValueComesEitherWay) {
+    const DrawRun apart = runDraw({"-T", "svg", "--layout", "composed", "--layout-seconds", "30"},
+                                  caseOutput("worked_run"));
+    const DrawRun joined = runDraw({"-T", "svg", "--layout=composed", "--layout-seconds=30"},
+                                   caseOutput("worked_run"));
+    EXPECT_EQ(joined.exitStatus, 0) << joined.errors;
+    EXPECT_EQ(joined.output, apart.output);
+    EXPECT_NE(joined.output,
+              runDraw({"-T", "svg", "--layout=whole"}, caseOutput("worked_run")).output);
 }
 
 // An ending asks for its format in any case, and -o - is standard output, as POSIX tools take
