@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -170,6 +171,37 @@ void refuseEmpty(pointf canvas) {
     std::ostringstream what;
     what << "the picture's canvas would be " << canvas.x << " by " << canvas.y
          << " points, which Graphviz cannot draw; see -Gsize, -Gpad, -Gmargin and -Gviewport";
+    throw RenderError(what.str());
+}
+
+// Refuses a resolution the user set (-Gdpi, -Gresolution) that is not a finite positive number:
+// Graphviz takes any other for its default, or draws with it nothing, or a size of no number.
+void refuseUndrawableResolution(Agraph_t* graph) {
+    for (const char* name : {"dpi", "resolution"}) {
+        const char* const value = agget(graph, const_cast<char*>(name));
+        if (value == nullptr || *value == '\0')
+            continue;
+        char* end = nullptr;
+        const double dpi = std::strtod(value, &end);
+        if (end != value && *end == '\0' && std::isfinite(dpi) && dpi > 0)
+            continue;
+        throw RenderError(std::string("-G") + name +
+                          " takes a finite positive number of dots per inch, not " + value);
+    }
+}
+
+// Refuses a canvas that its resolution leaves without a pixel to draw on a side: Graphviz draws
+// in the device's pixels, so that a canvas of points can still come out 0 pixels wide.
+void refuseNoPixels(pointf canvas, double dpi) {
+    constexpr double pointsPerInch = 72;
+    const double pixelsPerPoint = (dpi > 0 ? dpi : pointsPerInch) / pointsPerInch;
+    const pointf pixels{canvas.x * pixelsPerPoint, canvas.y * pixelsPerPoint};
+    if (pixels.x >= 1 && pixels.y >= 1)
+        return;
+    std::ostringstream what;
+    what << "the picture's canvas would be " << pixels.x << " by " << pixels.y << " pixels at "
+         << dpi << " dpi, which Graphviz cannot draw; see -Gdpi, -Gsize, -Gpad, -Gmargin and "
+         << "-Gviewport";
     throw RenderError(what.str());
 }
 
@@ -387,6 +419,7 @@ std::string render(Agraph_t* graph, Format format, LayoutKind layout,
     // coordinates of one layout.
     if (format == Format::dot)
         return dotText(graph);
+    refuseUndrawableResolution(graph);
 
     const std::unique_ptr<GVC_t, FreeContext> context(gvContext());
     const Layout laidOut(context.get(), graph, layout, notices);
@@ -394,6 +427,7 @@ std::string render(Agraph_t* graph, Format format, LayoutKind layout,
     refuseEmpty(canvas);
     if (info.isBitmap)
         fitBitmap(graph, canvas, notices);
+    refuseNoPixels(canvas, GD_drawing(graph)->dpi);
     char* data = nullptr;
     unsigned int size = 0;
     const int status = gvRenderData(context.get(), graph, info.device, &data, &size);

@@ -442,6 +442,20 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
         {{"-T", "svg", "-Gviewport=nan,3"},
          "the picture's canvas would be nan by 3 points, which Graphviz cannot draw; see -Gsize, "
          "-Gpad, -Gmargin and -Gviewport"},
+        // Graphviz draws in the device's pixels: points enough can still make no pixel.
+        {{"-T", "png", "-Gdpi=0.01"},
+         "the picture's canvas would be 0.0878472 by 0.0739409 pixels at 0.01 dpi, which "
+         "Graphviz cannot draw; see -Gdpi, -Gsize, -Gpad, -Gmargin and -Gviewport"},
+        {{"-T", "svg", "-Gdpi=0.01"},
+         "the picture's canvas would be 0.0878472 by 0.0739409 pixels at 0.01 dpi, which "
+         "Graphviz cannot draw; see -Gdpi, -Gsize, -Gpad, -Gmargin and -Gviewport"},
+        {{"-T", "png", "-Gviewport=1e6,10"},
+         "the picture's canvas would be 13888.9 by 0.138889 pixels at 1 dpi, which Graphviz "
+         "cannot draw; see -Gdpi, -Gsize, -Gpad, -Gmargin and -Gviewport"},
+        {{"-T", "pdf", "-Gdpi=inf"},
+         "-Gdpi takes a finite positive number of dots per inch, not inf"},
+        {{"--steps", "-Gresolution=0"},
+         "-Gresolution takes a finite positive number of dots per inch, not 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
