@@ -162,16 +162,21 @@ pointf canvasOf(Agraph_t* graph) {
     return {canvas.x + 2 * margin.x, canvas.y + 2 * margin.y};
 }
 
-// Refuses a canvas that a user's size, pad, margin or viewport left without a point to draw on,
-// or without a number for its size: Graphviz would write an empty or broken file and say nothing.
-void refuseEmpty(pointf canvas) {
+// Refuses a canvas of `sides` in `unit` that has less than one of them on a side, or no number for
+// one: Graphviz would write an empty or broken file and say nothing. `see` names what sets it.
+void refuseUndrawable(pointf sides, const std::string& unit, const char* see) {
     const auto isDrawable = [](double side) { return std::isfinite(side) && side >= 1; };
-    if (isDrawable(canvas.x) && isDrawable(canvas.y))
+    if (isDrawable(sides.x) && isDrawable(sides.y))
         return;
     std::ostringstream what;
-    what << "the picture's canvas would be " << canvas.x << " by " << canvas.y
-         << " points, which Graphviz cannot draw; see -Gsize, -Gpad, -Gmargin and -Gviewport";
+    what << "the picture's canvas would be " << sides.x << " by " << sides.y << " " << unit
+         << ", which Graphviz cannot draw; see " << see;
     throw RenderError(what.str());
+}
+
+// Refuses a canvas that a user's size, pad, margin or viewport left without a point to draw on.
+void refuseEmpty(pointf canvas) {
+    refuseUndrawable(canvas, "points", "-Gsize, -Gpad, -Gmargin and -Gviewport");
 }
 
 // Refuses a resolution the user set (-Gdpi, -Gresolution) that is not a finite positive number:
@@ -195,14 +200,10 @@ void refuseUndrawableResolution(Agraph_t* graph) {
 void refuseNoPixels(pointf canvas, double dpi) {
     constexpr double pointsPerInch = 72;
     const double pixelsPerPoint = (dpi > 0 ? dpi : pointsPerInch) / pointsPerInch;
-    const pointf pixels{canvas.x * pixelsPerPoint, canvas.y * pixelsPerPoint};
-    if (pixels.x >= 1 && pixels.y >= 1)
-        return;
-    std::ostringstream what;
-    what << "the picture's canvas would be " << pixels.x << " by " << pixels.y << " pixels at "
-         << dpi << " dpi, which Graphviz cannot draw; see -Gdpi, -Gsize, -Gpad, -Gmargin and "
-         << "-Gviewport";
-    throw RenderError(what.str());
+    std::ostringstream unit;
+    unit << "pixels at " << dpi << " dpi";
+    refuseUndrawable({canvas.x * pixelsPerPoint, canvas.y * pixelsPerPoint}, unit.str(),
+                     "-Gdpi, -Gsize, -Gpad, -Gmargin and -Gviewport");
 }
 
 // Lowers the resolution of a laid-out bitmap whose canvas would pass maxBitmapPixels on a side;

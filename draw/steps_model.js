@@ -53,9 +53,10 @@ function passLists(pass) {
   return { lists, cellOf };
 }
 const listsOf = { 1: passLists(1), 2: passLists(2) };
-// The lists a moment shows: the reversed graph's in the first pass, the graph's as entered before
-// and after it.
-const listsShownIn = (pass) => listsOf[pass === 1 ? 1 : 2];
+// Whose lists a moment shows: the reversed graph's (1) from its reversal through the first pass,
+// the graph's as entered (2) before and after.
+const listsPassOf = (pass, event) => (pass === 1 || event?.kind === "reversal" ? 1 : 2);
+const listsShownIn = (pass) => listsOf[listsPassOf(pass)];
 // The vertex whose list holds the cell an event looks at, or -1.
 const ownerOf = (event) => (event.edge < 0 ? -1 : edges[event.edge][event.pass === 1 ? 1 : 0]);
 const listWords = (pass, v) =>

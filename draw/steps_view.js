@@ -559,7 +559,7 @@ function drawPanels(state) {
 // The lists of the graph the pass walks: in each, the cells looked at told apart from those to
 // come, the cell this step looks at marked, and the current vertex's row.
 function drawLists(state, event, currentV) {
-  const pass = state.pass === 1 || event?.kind === "reversal" ? 1 : 2;
+  const pass = listsPassOf(state.pass, event);
   const marks = shownListMarks;
   if (pass !== marks.pass) {
     listsPanels[1].hidden = pass !== 1;
