@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,9 +36,44 @@ std::string starOfAThousand() {
     return input + "-1 -1\n";
 }
 
-// A run of `input` into a pipe read slowly, which `prepare` may change before the run starts,
-// stopped and continued as it goes if `stopsAndContinues`: what arrived, and the exit status.
-std::pair<std::string, int> throughASlowPipe(const std::string& input, bool stopsAndContinues,
+constexpr std::size_t atomicSize = 4096;  // a pipe's, and its smallest size: one page
+
+// Where the first line longer than a pipe's atomic size starts.
+std::size_t firstLongLine(const std::string& transcript) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = transcript.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        if (end - start > atomicSize)
+            return start;
+    return transcript.size();
+}
+
+// Stops the program, takes what its pipe holds, shrinks the pipe to a page and lets the program
+// go on: from here each write of a long line is taken in part.
+void shrinkToAPage(pid_t child, int readEnd, std::string& received) {
+    kill(child, SIGSTOP);
+    // Left to be waited for, so that a program that ended first still reports how it ended.
+    siginfo_t stopped{};
+    waitid(P_PID, static_cast<id_t>(child), &stopped, WSTOPPED | WEXITED | WNOWAIT);
+    char buffer[65536];
+    for (pollfd ready{readEnd, POLLIN, 0}; poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN);) {
+        const ssize_t n = read(readEnd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    fcntl(readEnd, F_SETPIPE_SZ, atomicSize);
+    kill(child, SIGCONT);
+}
+
+// A run of `input`, with the pipe that `prepare` may change before the run starts, into a reader
+// that keeps up until the first long line comes near. There the pipe shrinks to a page and the
+// reader slows, so that the program waits inside its writes, and the program is stopped and
+// continued as it goes if `stopsAndContinues`: what arrived, and the exit status. Keeping up until
+// then keeps the run short on a loaded machine, where each turn through a page-sized pipe, each
+// sleep and each stop takes far longer than asked.
+std::pair<std::string, int> throughASlowPipe(const std::string& input, std::size_t longLinesFrom,
+                                             bool stopsAndContinues,
                                              const std::function<void(int)>& prepare = {}) {
     TemporaryFile inputFile;
     std::ofstream(inputFile.name()) << input;
@@ -46,17 +82,28 @@ std::pair<std::string, int> throughASlowPipe(const std::string& input, bool stop
         return {"", -1};
     if (prepare)
         prepare(ends[1]);
+    // The program is at most a pipe's size ahead of the reader, as it writes each line as it ends.
+    const auto ahead = static_cast<std::size_t>(fcntl(ends[0], F_GETPIPE_SZ));
+    const std::size_t shrinkAt = longLinesFrom > 2 * ahead ? longLinesFrom - 2 * ahead : 0;
     const OpenFile in(inputFile.name(), O_RDONLY);
-    const pid_t child = launch({SCC_PROGRAM}, {in.fd(), ends[1]}, [] { alarm(60); });
+    // A run that takes half a second alone has taken a minute beside the whole suite under the
+    // sanitizers; the watchdog is there for a run that never ends.
+    const pid_t child = launch({SCC_PROGRAM}, {in.fd(), ends[1]}, [] { alarm(180); });
     close(ends[1]);
     std::string received;
     char buffer[3000];
+    bool slow = false;
     for (int reads = 0;; ++reads) {
         const ssize_t n = read(ends[0], buffer, sizeof buffer);
         if (n <= 0)
             break;
         received.append(buffer, static_cast<std::size_t>(n));
-        // Slow enough that the pipe stays full and the program waits inside its writes.
+        if (!slow && received.size() >= shrinkAt) {
+            shrinkToAPage(child, ends[0], received);
+            slow = true;
+        }
+        if (!slow)
+            continue;
         std::this_thread::sleep_for(std::chrono::microseconds(100));
         if (stopsAndContinues && reads % 4 == 0) {
             kill(child, SIGSTOP);
@@ -75,8 +122,7 @@ std::pair<std::string, int> throughASlowPipe(const std::string& input, bool stop
 TEST(OutputPath, ASlowReaderAndStopsAndContinuesLoseNothing) {
     const std::string input = starOfAThousand();
     const std::string expected = runProgram(input).output;
-    const auto [received, status] =
-        throughASlowPipe(input, true, [](int writeEnd) { fcntl(writeEnd, F_SETPIPE_SZ, 4096); });
+    const auto [received, status] = throughASlowPipe(input, firstLongLine(expected), true);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the transcript differs";
@@ -88,10 +134,9 @@ TEST(OutputPath, ASlowReaderAndStopsAndContinuesLoseNothing) {
 TEST(OutputPath, ANonBlockingPipeWithASlowReaderLosesNothing) {
     const std::string input = starOfAThousand();
     const std::string expected = runProgram(input).output;
-    const auto [received, status] = throughASlowPipe(input, false, [](int writeEnd) {
-        fcntl(writeEnd, F_SETPIPE_SZ, 4096);
-        fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
-    });
+    const auto [received, status] = throughASlowPipe(
+        input, firstLongLine(expected), false,
+        [](int writeEnd) { fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) | O_NONBLOCK); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the transcript differs";
