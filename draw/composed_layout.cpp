@@ -1,6 +1,7 @@
 #include "composed_layout.h"
 
 #include "cgraph_text.h"
+#include "graph_ids.h"
 #include "ranking.h"
 #include "render.h"
 
@@ -276,7 +277,7 @@ struct InsideLayout {
 };
 
 InsideLayout openInsideLayout(Agraph_t* picture) {
-    InsideLayout layout{{agopen(text("inside"), Agdirected, nullptr), &agclose}, nullptr, nullptr};
+    InsideLayout layout{{openDirectedGraph("inside"), &agclose}, nullptr, nullptr};
     Agraph_t* const inside = layout.graph.get();
     copyLayoutSettings(picture, inside);
     layout.firstRank = agsubg(inside, text("entries"), 1);
@@ -419,8 +420,7 @@ std::optional<BoxInside> layOutRanked(GVC_t* context, Agraph_t* picture, Agraph_
 
 // The size of `node` as Graphviz measures it, in points.
 std::optional<pointf> sizeOf(GVC_t* context, Agraph_t* picture, Agnode_t* node) {
-    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(
-        agopen(text("alone"), Agdirected, nullptr), &agclose);
+    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("alone"), &agclose);
     Agnode_t* const copy = agnode(graph.get(), agnameof(node), 1);
     copyAttributes(picture, node, graph.get(), copy, AGNODE);
     if (gvLayout(context, graph.get(), "dot") != 0)
@@ -645,8 +645,8 @@ int routeAroundVertices(BoxInside& inside) {
 std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph_t* box,
                                        const Crossings& crossings, const char* engine,
                                        pointf rankDirection) {
-    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(
-        agopen(text("inside"), Agdirected, nullptr), &agclose);
+    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("inside"),
+                                                              &agclose);
     set(graph.get(), "overlap", "false");
     set(graph.get(), "splines", "false");
     set(graph.get(), "sep", forceSeparation);
@@ -751,8 +751,7 @@ void quickenLargeMap(Agraph_t* picture, Agraph_t* map, int boxes) {
 
 std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
                              const std::vector<BoxInside>& insides, const Crossings& crossings) {
-    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(
-        agopen(text("map"), Agdirected, nullptr), &agclose);
+    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("map"), &agclose);
     Agraph_t* const map = graph.get();
     copyLayoutSettings(picture, map);
     quickenLargeMap(picture, map, static_cast<int>(insides.size()));

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "cgraph_text.h"
+#include "graph_ids.h"
 #include "render.h"
 
 #include <set>
@@ -24,9 +25,7 @@ void setHtmlLabel(Agraph_t* graph, void* object, const std::string& html) {
     agstrfree(graph, label);
 }
 
-GraphPointer openDirected(const std::string& name) {
-    return GraphPointer(agopen(text(name), Agdirected, nullptr));
-}
+GraphPointer openDirected(const std::string& name) { return GraphPointer(openDirectedGraph(name)); }
 
 std::string nameOf(int vertex) { return std::to_string(vertex); }
 
