@@ -102,8 +102,11 @@ std::string temporaryBeside(const std::string& file) {
 
 }  // namespace
 
-// A temporary file beside `file`, removed when it goes unless it was renamed into place, and
-// removed too if a signal ends the program while it is there.
+// A temporary file beside `file`. Where the file system can make it without a name (O_TMPFILE),
+// it gets its name only once it is whole, so that no kill, not even one that no handler sees (a
+// SIGKILL, a memory limit's), leaves it behind. Elsewhere it is named, and removed when it goes
+// unless it was renamed into place, and removed too if a signal ends the program while it is
+// there.
 class Temporary {
 public:
     explicit Temporary(const std::string& file) {
@@ -111,12 +114,8 @@ public:
         if (name.size() >= PATH_MAX)
             failWith(ENAMETOOLONG);
         removeTemporaryOnSignals();
-        const SignalsHeld held;
-        std::strcpy(temporaryName, name.c_str());
-        descriptor = mkstemp(temporaryName);
-        if (descriptor < 0)
-            failWith(errno);
-        hasTemporary = 1;
+        if (!openUnnamed(folderOf(file)))
+            openNamed(name);
     }
     ~Temporary() {
         if (descriptor >= 0)
@@ -131,20 +130,69 @@ public:
 
     int fd() const { return descriptor; }
 
-    // Closes the temporary and renames it to `file`.
-    void renameTo(const std::string& file) {
+    // Closes the temporary and puts it in place as `file`.
+    void moveTo(const std::string& file) {
+        const SignalsHeld held;
+        const bool isInPlace = isUnnamed && linkTo(file);
         const int closed = close(descriptor);
         descriptor = -1;
         if (closed != 0)
             failWith(errno);
-        const SignalsHeld held;
-        if (std::rename(temporaryName, file.c_str()) != 0)
+        if (!isInPlace && std::rename(temporaryName, file.c_str()) != 0)
             failWith(errno);
         hasTemporary = 0;
     }
 
 private:
+    // An unnamed file is linked through /proc, which is how a process without privileges may
+    // give a name to a file it holds open; without /proc it cannot be named, so it is not made.
+    bool openUnnamed(const std::string& folder) {
+        if (access(selfDescriptors, X_OK) != 0)
+            return false;
+        descriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        isUnnamed = descriptor >= 0;
+        return isUnnamed;
+    }
+
+    void openNamed(const std::string& name) {
+        const SignalsHeld held;
+        std::strcpy(temporaryName, name.c_str());
+        descriptor = mkstemp(temporaryName);
+        if (descriptor < 0)
+            failWith(errno);
+        hasTemporary = 1;
+    }
+
+    // Gives the unnamed file a name, which is removed again if what follows fails: a new `file`
+    // is the name, and nothing is left at any moment (true). A file that is there is replaced as
+    // a named temporary replaces it: the unnamed file is linked beside it, to be renamed over it
+    // with the signals still held (false).
+    bool linkTo(const std::string& file) {
+        const std::string self = selfDescriptors + std::to_string(descriptor);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            std::strcpy(temporaryName, file.c_str());
+            hasTemporary = 1;
+            return true;
+        }
+        if (errno != EEXIST)
+            failWith(errno);
+        const std::string stem = folderOf(file) + "/.scc-draw-" + std::to_string(getpid()) + "-";
+        for (int tries = 0;; ++tries) {
+            const std::string name = stem + std::to_string(tries);
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                std::strcpy(temporaryName, name.c_str());
+                hasTemporary = 1;
+                return false;
+            }
+            if (errno != EEXIST || tries == maxTries)
+                failWith(errno);
+        }
+    }
+
+    static constexpr const char* selfDescriptors = "/proc/self/fd/";
+    static constexpr int maxTries = 100;
     int descriptor = -1;
+    bool isUnnamed = false;
 };
 
 bool waitUntilReady(int fd, short events) {
@@ -275,7 +323,7 @@ void OutputFile::writeStraight(std::string_view bytes) const {
 
 void OutputFile::replace(std::string_view bytes) const {
     writeAll(temporary->fd(), bytes);
-    temporary->renameTo(file);
+    temporary->moveTo(file);
 }
 
 void OutputFile::fail(int error) const {

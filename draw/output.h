@@ -1,7 +1,8 @@
 // Where a picture goes, written the way careful Unix tools write their output: a regular file, or
-// a new name, through a temporary beside it that is renamed into place once it is whole and that
-// keeps the old file's mode and owner; a symbolic link by replacing the file it names; anything
-// else (a device, a FIFO) straight through. Knows nothing of pictures.
+// a new name, through a temporary in its folder, without a name where the file system allows,
+// that is put in place once it is whole and that keeps the old file's mode and owner; a symbolic
+// link by replacing the file it names; anything else (a device, a FIFO) straight through. Knows
+// nothing of pictures.
 #pragma once
 
 #include <sys/types.h>

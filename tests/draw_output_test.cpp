@@ -322,10 +322,34 @@ private:
     }
 };
 
+// Whether `parent` has a child yet, from the kernel's list of them.
+bool hasChild(pid_t parent) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    pid_t child = 0;
+    return static_cast<bool>(children >> child);
+}
+
+// The files that `process` holds open in `folder` without a name: a file made with O_TMPFILE,
+// which /proc shows as "FOLDER/#INODE (deleted)".
+int unnamedFilesHeld(pid_t process, const std::string& folder) {
+    int unnamed = 0;
+    const std::string deleted = " (deleted)";
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(fd.path(), error);
+        unnamed += !error && target.rfind(folder + "/#", 0) == 0 &&
+                   target.size() > deleted.size() &&
+                   target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0;
+    }
+    return unnamed;
+}
+
 // A layout long enough to interrupt: 900 isolated vertices, each a box of its own, take dot
-// seconds laid out whole (composed, a fraction of one). The signal removes the temporary and ends
-// the program as it would have ended it. A run long enough to lay out that a signal can come in the
-// middle, into a folder of its own.
+// seconds laid out whole (composed, a fraction of one), into a folder of its own. The temporary is
+// made before the layout starts, and the layout runs in Graphviz's child: once the child is
+// there, a signal comes in the middle.
 struct LayoutInProgress {
     TemporaryFolder folder;
     TemporaryFile in, out, errors;
@@ -336,8 +360,7 @@ struct LayoutInProgress {
         std::ofstream(in.name(), std::ios::binary) << transcript;
         child = startDraw({"--layout=whole", "-o", folder.file("run.svg")}, in.name(), out.name(),
                           errors.name(), setting);
-        // Until the temporary is there, which is before the layout starts.
-        for (int wait = 0; wait < 500 && folder.entries().empty(); ++wait)
+        for (int wait = 0; wait < 1000 && !hasChild(child); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
@@ -351,15 +374,19 @@ struct LayoutInProgress {
 };
 
 // Every signal that ends a program by default and comes from outside it, the terminal's, a
-// timer's, a limit's, a reader's gone away or another program's: the run ends with that signal,
-// and its temporary and its Graphviz child are gone.
+// timer's, a limit's, a reader's gone away or another program's, and SIGKILL, which no handler
+// sees: the run ends with that signal, and its temporary, which has no name, and its Graphviz
+// child are gone.
 TEST(OutputTarget, ASignalDuringTheLayoutLeavesNothingBehind) {
     const Subreaper subreaper;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                             SIGVTALRM, SIGPROF, SIGPIPE, SIGIO, SIGABRT, SIGRTMIN, SIGRTMAX}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+          SIGPIPE, SIGIO, SIGABRT, SIGRTMIN, SIGRTMAX, SIGKILL}) {
         SCOPED_TRACE(strsignal(signal));
         LayoutInProgress layout;
-        ASSERT_EQ(layout.folder.entries().size(), 1u) << "no temporary while it lays out";
+        ASSERT_EQ(unnamedFilesHeld(layout.child, layout.folder.name()), 1)
+            << "no unnamed temporary while it lays out";
+        ASSERT_EQ(layout.folder.entries(), std::vector<std::string>());
         const DrawRun run = layout.endsAfter(signal);
         EXPECT_EQ(run.signal, signal);
         EXPECT_EQ(layout.folder.entries(), std::vector<std::string>());
@@ -367,12 +394,69 @@ TEST(OutputTarget, ASignalDuringTheLayoutLeavesNothingBehind) {
     }
 }
 
-// Whether `parent` has a child yet, from the kernel's list of them.
-bool hasChild(pid_t parent) {
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                           "/children");
-    pid_t child = 0;
-    return static_cast<bool>(children >> child);
+// Where the file system cannot make a file without a name, the temporary is named beside the
+// target while the layout runs, a signal that a handler sees removes it, and a run that ends
+// renames it into place, over an older picture and as a new name alike.
+TEST(OutputTarget, WithoutUnnamedFilesTheTemporaryIsNamedAndStillLeavesNothing) {
+    DrawSetting setting;
+    setting.withoutUnnamedFiles = true;
+    LayoutInProgress layout(setting);
+    const std::vector<std::string> entries = layout.folder.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].rfind(".scc-draw-", 0), 0u);
+    EXPECT_EQ(unnamedFilesHeld(layout.child, layout.folder.name()), 0);
+    EXPECT_EQ(layout.endsAfter(SIGTERM).signal, SIGTERM);
+    EXPECT_EQ(layout.folder.entries(), std::vector<std::string>());
+
+    const std::string picture = runDraw({"-T", "svg"}, caseOutput("worked_run")).output;
+    for (const bool hasOlder : {false, true}) {
+        SCOPED_TRACE(hasOlder ? "over an older picture" : "as a new name");
+        TemporaryFolder folder;
+        if (hasOlder)
+            std::ofstream(folder.file("run.svg")) << older;
+        const DrawRun run =
+            runDraw({"-o", folder.file("run.svg")}, caseOutput("worked_run"), setting);
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.svg"});
+        EXPECT_TRUE(readFile(folder.file("run.svg")) == picture);
+    }
+}
+
+// SIGKILL, which no handler sees, at any moment of a short run to a new name, its commit among
+// them: afterwards the folder holds nothing, or the whole picture and nothing beside it. (An older
+// picture is replaced through a name of the temporary's own, linked and renamed over it in two
+// calls, where only a SIGKILL between them would leave that name.)
+TEST(OutputTarget, AKillAtAnyMomentLeavesNothingOrTheWholePicture) {
+    const std::string transcript = caseOutput("worked_run");
+    const std::string picture = runDraw({"-T", "svg"}, transcript).output;
+    TemporaryFile in, out, errors;
+    std::ofstream(in.name(), std::ios::binary) << transcript;
+    TemporaryFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    runDraw({"-o", folder.file("run.svg")}, transcript);
+    const auto runTakes = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::mt19937 random(37);
+    std::uniform_int_distribution<long long> moment(0, runTakes.count() * 6 / 5);
+    int whole = 0;
+    for (int run = 0; run < 100; ++run) {
+        std::filesystem::remove(folder.file("run.svg"));
+        const pid_t child =
+            startDraw({"-o", folder.file("run.svg")}, in.name(), out.name(), errors.name(), {});
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        kill(child, SIGKILL);
+        DrawRun ended;
+        waitForDraw(child, ended);
+        const std::vector<std::string> entries = folder.entries();
+        if (entries.empty())
+            continue;
+        EXPECT_EQ(entries, std::vector<std::string>{"run.svg"}) << "run " << run;
+        EXPECT_TRUE(readFile(folder.file("run.svg")) == picture) << "run " << run;
+        ++whole;
+    }
+    // Some kills came after the commit, so that the test saw both ends.
+    EXPECT_GT(whole, 0);
+    EXPECT_LT(whole, 100);
 }
 
 // A parent killed the moment its Graphviz child appears takes the child with it, however late

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -33,10 +38,29 @@ struct DrawSetting {
     std::string standardOutput;  // a file to send standard output to, kept there
     std::string folder;          // the folder to run in
     mode_t umask = 022;
-    bool asNobody = false;            // run as the unprivileged user nobody, through setpriv
-    std::vector<int> closedStreams;   // standard descriptors the caller leaves closed
-    std::vector<int> ignoredSignals;  // signals the caller ignores, as nohup does SIGHUP
+    bool asNobody = false;             // run as the unprivileged user nobody, through setpriv
+    std::vector<int> closedStreams;    // standard descriptors the caller leaves closed
+    std::vector<int> ignoredSignals;   // signals the caller ignores, as nohup does SIGHUP
+    bool withoutUnnamedFiles = false;  // as on a file system that cannot make a file unnamed
 };
+
+// Refuses every open of a file without a name (O_TMPFILE) as a file system that cannot make one
+// refuses it, through a seccomp filter on openat's flags, which glibc's open and the program's
+// own calls all go through.
+inline void refuseUnnamedFiles() {
+    sock_filter refuse[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(refuse)), refuse};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(126);
+}
 
 // Starts scc-draw with `arguments` and `input` on its standard input; the caller waits for it.
 inline pid_t startDraw(const std::vector<std::string>& arguments, const std::string& inputPath,
@@ -63,6 +87,8 @@ inline pid_t startDraw(const std::vector<std::string>& arguments, const std::str
             close(fd);
         for (const int signal : setting.ignoredSignals)
             std::signal(signal, SIG_IGN);
+        if (setting.withoutUnnamedFiles)
+            refuseUnnamedFiles();
         // The signals that end it with a core dump leave none behind.
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
