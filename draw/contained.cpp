@@ -37,20 +37,60 @@ std::optional<rlim_t> addressSpaceInUse() {
     return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Bounds the child's address space to what it holds and graphvizAddressSpace more, where no
-// lower limit holds already. Counting from what it holds keeps the bound for a runtime that
+// The child's address space: what it holds and graphvizAddressSpace more, where no lower limit
+// (ulimit -v) holds already. Counting from what it holds keeps the bound for a runtime that
 // reserves much and uses little (a sanitizer's shadow memory).
-void boundAddressSpace() {
+struct AddressSpaceBound {
+    rlim_t limit;  // for RLIMIT_AS
+    rlim_t room;   // beyond what the child starts with
+    bool isOwn;    // set by this program, rather than a lower one already in force
+};
+
+std::optional<AddressSpaceBound> addressSpaceBound() {
     const std::optional<rlim_t> inUse = addressSpaceInUse();
     rlimit limit{};
     if (!inUse || getrlimit(RLIMIT_AS, &limit) != 0)
+        return std::nullopt;
+    const rlim_t own = *inUse + graphvizAddressSpace;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= own)
+        return AddressSpaceBound{limit.rlim_cur,
+                                 limit.rlim_cur > *inUse ? limit.rlim_cur - *inUse : 0, false};
+    return AddressSpaceBound{own, graphvizAddressSpace, true};
+}
+
+void boundAddressSpace() {
+    const std::optional<AddressSpaceBound> bound = addressSpaceBound();
+    rlimit limit{};
+    if (!bound || !bound->isOwn || getrlimit(RLIMIT_AS, &limit) != 0)
         return;
-    const rlim_t bound = *inUse + graphvizAddressSpace;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= bound)
-        return;
-    limit.rlim_cur = bound;
+    limit.rlim_cur = bound->limit;
     setrlimit(RLIMIT_AS, &limit);
 }
+
+// The room Graphviz has, as the words of its running out say it: "4 GiB", "290 MiB".
+std::string roomInWords() {
+    const std::optional<AddressSpaceBound> bound = addressSpaceBound();
+    const rlim_t room = bound ? bound->room : graphvizAddressSpace;
+    constexpr rlim_t gibibyte = rlim_t{1} << 30;
+    if (room >= gibibyte && room % gibibyte == 0)
+        return std::to_string(room / gibibyte) + " GiB";
+    return std::to_string(room >> 20) + " MiB";
+}
+
+// The kernel's count of the processes it has ended for want of memory, a memory cgroup's limit
+// or the machine's: a child ended by SIGKILL while it rose was ended so.
+std::optional<long long> outOfMemoryKills() {
+    std::ifstream counts("/proc/vmstat");
+    std::string name;
+    long long count = 0;
+    while (counts >> name >> count)
+        if (name == "oom_kill")
+            return count;
+    return std::nullopt;
+}
+
+// What Graphviz says when an allocation fails, and what the child sends for its own that fails.
+const std::string ranOutOfMemory = "out of memory";
 
 // A pipe whose two ends close on exec and when it goes.
 class Pipe {
@@ -101,7 +141,7 @@ private:
     try {
         sent = work();
     } catch (const std::bad_alloc&) {
-        sent = "out of memory";
+        sent = ranOutOfMemory;
         status = EXIT_FAILURE;
     } catch (const std::exception& failure) {
         sent = failure.what();
@@ -170,11 +210,25 @@ void relay(const std::string& said) {
     sayOnStandardError(lines);
 }
 
+// What is known of the child before it starts and after it ends.
+struct ChildsEnd {
+    int status = 0;
+    std::string room;                      // the room its address space had, in words
+    std::optional<long long> killsBefore;  // the kernel's out-of-memory kills before it
+};
+
 // The words for a child that failed, from how it ended and what it said.
-std::string failureOf(int status, const FromChild& received) {
-    if (received.said.find("out of memory") != std::string::npos)
-        return "Graphviz ran out of memory while laying out the picture (it may take " +
-               std::to_string(graphvizAddressSpace >> 30) + " GiB); nothing written";
+std::string failureOf(const ChildsEnd& end, const FromChild& received) {
+    const int status = end.status;
+    if (received.said.find(ranOutOfMemory) != std::string::npos ||
+        received.picture == ranOutOfMemory)
+        return "Graphviz ran out of memory while laying out the picture (it may take " + end.room +
+               "); nothing written";
+    const std::optional<long long> killsAfter = outOfMemoryKills();
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && end.killsBefore && killsAfter &&
+        *killsAfter > *end.killsBefore)
+        return "Graphviz ran out of memory while laying out the picture, and the kernel ended it "
+               "(a memory limit, or the machine's memory); nothing written";
     if (WIFSIGNALED(status))
         return "Graphviz crashed while laying out the picture (signal " +
                std::to_string(WTERMSIG(status)) + "); nothing written";
@@ -190,6 +244,7 @@ std::string renderInChild(const std::function<std::string()>& work, std::chrono:
                           const std::string& tooLong) {
     Pipe picture;
     Pipe said;
+    ChildsEnd end{0, roomInWords(), outOfMemoryKills()};
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0)
@@ -203,13 +258,12 @@ std::string renderInChild(const std::function<std::string()>& work, std::chrono:
                                     std::chrono::steady_clock::now() + deadline, received);
     if (!isInTime)
         kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child, &end.status, 0) < 0 && errno == EINTR) {
     }
     relay(received.said);
     if (!isInTime)
         throw RenderError(tooLong);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != EXIT_SUCCESS)
-        throw RenderError(failureOf(status, received));
+    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != EXIT_SUCCESS)
+        throw RenderError(failureOf(end, received));
     return std::move(received.picture);
 }

@@ -107,7 +107,13 @@ UserAttribute attributeOption(const std::string& argument, int kind) {
     const std::size_t equals = argument.find('=');
     if (equals == std::string::npos || equals == 2)
         throw Failure("option " + argument.substr(0, 2) + " needs name=value, as in -Gdpi=300");
-    return {kind, argument.substr(2, equals - 2), argument.substr(equals + 1)};
+    UserAttribute attribute{kind, argument.substr(2, equals - 2), argument.substr(equals + 1)};
+    // Graphviz would take it over every layout of the program's own, with none of their bounds.
+    if (kind == AGRAPH && attribute.name == "layout")
+        throw Failure(
+            "-Glayout cannot choose Graphviz's engine: the program lays out with its "
+            "own, whole or box by box as --layout says");
+    return attribute;
 }
 
 // The file -o names; "-" names standard output, as POSIX tools take it.

@@ -16,58 +16,15 @@ tests=$(dirname "$0")
 refused=$tests/cgroup/fifteen_million_nodes
 limit=$((100 << 20))
 
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
+test_name=cgroup_limits
+. "$tests/cgroup/memory_cgroups.sh"
 
-# This process's memory cgroup, and the names of its files, in cgroup v1 or v2.
-v1_path=$(awk -F: '$2 ~ /(^|,)memory(,|$)/ { print $3 }' /proc/self/cgroup)
-if [ -n "$v1_path" ]; then
-    version=1
-    base=/sys/fs/cgroup/memory$v1_path
-    limit_file=memory.limit_in_bytes
-elif grep -qw memory /sys/fs/cgroup/cgroup.controllers 2>/dev/null; then
-    version=2
-    base=/sys/fs/cgroup$(awk -F: '$1 == 0 { print $3 }' /proc/self/cgroup)
-    limit_file=memory.max
-else
-    skip "no memory cgroup controller on this machine"
-fi
-
-made=""
-folder=$(mktemp -d "$PWD/cgroup_limits.XXXXXX")
-remove_all() {
-    for cgroup in $made; do
-        while read -r pid; do kill -KILL "$pid" 2> /dev/null; done < "$cgroup/cgroup.procs"
-        for _ in 1 2 3 4 5 6 7 8 9 10; do
-            rmdir "$cgroup" 2> /dev/null && break
-            sleep 0.2
-        done
-    done
-    rm -rf "$folder"
-}
-trap remove_all EXIT
-trap 'exit 1' INT TERM
-
-# Under cgroup v2 a cgroup's children get the memory controller only when it hands it down.
-hand_down_memory() {
-    if [ "$version" = 2 ]; then echo +memory > "$1/cgroup.subtree_control"; fi
-}
 parent=$base/scc-test-$$
 child=$parent/program
 hand_down_memory "$base" 2> /dev/null
 mkdir "$parent" 2> /dev/null && made=$parent && hand_down_memory "$parent" 2> /dev/null &&
     mkdir "$child" && made="$child $parent" && echo "$limit" > "$parent/$limit_file" 2> /dev/null ||
     skip "cannot make memory cgroups with a limit below $base"
-
-oom_kills() {
-    if [ "$version" = 1 ]; then
-        awk '$1 == "oom_kill" { print $2 }' "$1/memory.oom_control"
-    else
-        awk '$1 == "oom_kill" { print $2 }' "$1/memory.events"
-    fi
-}
 
 failed=0
 # check WHAT CASE CGROUP [COMMAND...]: runs CASE with the program in CGROUP, through COMMAND.

@@ -590,23 +590,48 @@ TEST(GraphvizsChild, HasAMemoryBoundOfItsOwnAndItsWordsAreThePrograms) {
     const std::string ranOut =
         "Graphviz ran out of memory while laying out the picture (it may "
         "take 4 GiB); nothing written";
+    const auto failsToAllocate = []() -> std::string { throw std::bad_alloc(); };
     const Case cases[] = {
         {"1 GiB", triesToTake(1), "taken", ""},
         {"5 GiB", triesToTake(5), "refused", ""},
         {"Graphviz's own words", sayAndCrash, ranOut, "scc-draw: Graphviz: out of memory\n"},
+        {"an allocation of the program's own", failsToAllocate, ranOut, ""},
+    };
+    const auto resultOf = [](const std::function<std::string()>& work) {
+        try {
+            return renderInChild(work, std::chrono::seconds(10), "too long");
+        } catch (const RenderError& error) {
+            return std::string(error.what());
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::internal::CaptureStderr();
-        std::string result;
-        try {
-            result = renderInChild(c.work, std::chrono::seconds(10), "too long");
-        } catch (const RenderError& error) {
-            result = error.what();
-        }
+        const std::string result = resultOf(c.work);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
         EXPECT_EQ(result, c.result);
     }
+
+    // Under a lower limit already in force (ulimit -v), the words name the room that it leaves.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    ASSERT_TRUE(statm >> pages);
+    rlimit lower = before;
+    lower.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{300} << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lower), 0);
+    testing::internal::CaptureStderr();
+    const std::string result = resultOf(sayAndCrash);
+    testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_AS, &before);
+    const std::string prefix =
+        "Graphviz ran out of memory while laying out the picture (it may take ";
+    ASSERT_EQ(result.compare(0, prefix.size(), prefix), 0) << result;
+    const int room = std::atoi(result.c_str() + prefix.size());
+    EXPECT_GT(room, 280) << result;
+    EXPECT_LE(room, 300) << result;
+    EXPECT_EQ(result.substr(result.find(")") - 3), "MiB); nothing written");
 }
 
 // A name as long as a folder takes: the temporary beside it must fit too.

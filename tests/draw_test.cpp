@@ -369,6 +369,13 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
         {{"--layout-seconds=0"},
          "--layout-seconds takes a whole number of seconds from 1 to 86400, not 0"},
         {{"--layout=dot"}, "--layout takes whole or composed, not dot"},
+        // Graphviz's engine would replace both layouts, and their bounds with them.
+        {{"-Glayout=dot", "--layout=composed"},
+         "-Glayout cannot choose Graphviz's engine: the program lays out with its own, whole or "
+         "box by box as --layout says"},
+        {{"--layout=whole", "-Glayout=nop2"},
+         "-Glayout cannot choose Graphviz's engine: the program lays out with its own, whole or "
+         "box by box as --layout says"},
         {{"/no/such/transcript"}, "cannot read /no/such/transcript: No such file or directory"},
         {{"-o", "/no/such/folder/run.svg"},
          "cannot write /no/such/folder/run.svg: No such file or directory"},
