@@ -520,8 +520,10 @@ TEST(OutputTarget, ASignalTheCallerIgnoresStaysIgnored) {
 }
 
 // Graphviz lays out and renders in a child: its crash (an edge's minimum length that this
-// Graphviz takes past its arrays) and a layout past its deadline (the 900 boxes take seconds)
-// are each one line and status 1, with the older picture as it was and nothing beside it.
+// Graphviz takes past its arrays) and a layout past its deadline are each one line and status 1,
+// with the older picture as it was and nothing beside it. The 1,100 boxes take dot 9 s alone,
+// and a loaded machine longer: a run that ends within 6 s of its start has not waited for them,
+// however slowly it started.
 TEST(OutputTarget, GraphvizsCrashAndALayoutPastItsTimeLeaveTheOlderPicture) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer reports the child's crash itself, in lines of its own";
@@ -539,7 +541,7 @@ TEST(OutputTarget, GraphvizsCrashAndALayoutPastItsTimeLeaveTheOlderPicture) {
          "Graphviz crashed while laying out the picture (signal 11); nothing written"},
         {"past the deadline",
          {"--layout=whole", "--layout-seconds", "1"},
-         runProgram("900\n-1 -1\n").output,
+         runProgram("1100\n-1 -1\n").output,
          "the layout took more than 1 s; --map draws the components instead"},
     };
     for (const Case& c : cases) {
@@ -550,7 +552,7 @@ TEST(OutputTarget, GraphvizsCrashAndALayoutPastItsTimeLeaveTheOlderPicture) {
         arguments.insert(arguments.end(), {"-o", folder.file("run.svg")});
         const auto start = std::chrono::steady_clock::now();
         const DrawRun run = runDraw(arguments, c.transcript);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
         EXPECT_EQ(run.exitStatus, 1);
         const std::string lastLine =
             run.errors.substr(run.errors.rfind('\n', run.errors.size() - 2) + 1);
