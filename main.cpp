@@ -197,6 +197,9 @@ class CellArena {
     static_assert(std::is_trivially_destructible_v<Node>, "cells are released without a walk");
 
 public:
+    // Chunks grow from a page for a small graph to a few megabytes for a large one.
+    static constexpr std::size_t firstChunkSize = 256;
+
     CellArena() = default;
     CellArena(const CellArena&) = delete;
     CellArena& operator=(const CellArena&) = delete;
@@ -243,9 +246,8 @@ private:
     static void unpoison(const void*, std::size_t) {}
 #endif
 
-    // Chunks grow from a page for a small graph to a few megabytes for a large one.
     static constexpr std::size_t largestChunkSize = std::size_t{1} << 18;
-    std::size_t nextChunkSize = 256;
+    std::size_t nextChunkSize = firstChunkSize;
     std::vector<MappedPages> chunks;
     Node* freeCells = nullptr;
     std::size_t freeCount = 0;
@@ -842,6 +844,18 @@ int getIntegerInput() {
 // The highest vertex id for N nodes, computed wide enough that no count overflows it.
 long long highestId(int N) { return static_cast<long long>(N) - 1; }
 
+// What a run of N vertices needs at its count, so that the pairs typed next are never typed in
+// vain: its graph, and the analysis of no edges, and room for a few pairs besides, which a run
+// at the largest count accepted can still take in and finish with. They take cells, in the first
+// chunk of the graph's, and their place in the analysis; the lines printed meanwhile take heap,
+// which glibc's malloc asks of the system in steps of its top pad of 128 KiB and a page.
+std::size_t bytesAtTheCount(int N) {
+    constexpr std::size_t pairsForeseen = 8;
+    constexpr std::size_t heapStep = (std::size_t{128} << 10) + 4096;
+    return Graph::bytesFor(N) + CellArena::firstChunkSize * sizeof(Node) +
+           StronglyConnectedComponent::peakBytes(N, pairsForeseen) + heapStep;
+}
+
 // One whole run: the entry phase, then the analysis and its report. Returns the exit status.
 int runSession() {
     std::cout << "Directed Graphs - Strongly Connnected Components (Solution) \n";
@@ -855,9 +869,9 @@ int runSession() {
         return EXIT_FAILURE;
     }
 
-    // A count whose run could not even hold its graph and the analysis of no edges ends here,
-    // not after the user has typed in the edges; the check before the analysis adds theirs.
-    ensureRoomFor(Graph::bytesFor(N) + StronglyConnectedComponent::leastPeakBytes(N));
+    // A count whose run could not hold its graph and the analysis of a few pairs ends here, not
+    // after the user has typed in the edges; the check before the analysis counts theirs.
+    ensureRoomFor(bytesAtTheCount(N));
     const bool isDirected = true;
     Graph g(N, isDirected);
     std::cout << "Enter pairs of ids, or any negative pair of values when done entering pairs"

@@ -3,7 +3,9 @@
 # count more than the run holds. The limit, of all the address space (ulimit -v) or of the data
 # (ulimit -d), is what the program holds of it while it waits for the node count, plus what the program's own figure says a million vertices without edges need
 # (LEAST_NEED prints it: the entered and the reversed graph's list heads, a flag and a stack
-# entry a vertex), plus 256 KiB to spare; a check that counted one byte a vertex more refuses it.
+# entry a vertex), plus 512 KiB to spare, which holds the room the count's check keeps for a few
+# pairs and the stack that the data's count takes in; a check that counted one byte a vertex
+# more refuses it.
 # Usage: address_space_limit.sh PROGRAM RUN_CASE LEAST_NEED NO_EDGES_CASE v|d
 set -eu
 program=$1
@@ -29,6 +31,6 @@ exec 3>&-
 wait
 
 need=$("$least_need" "$vertices")
-limit_kib=$((held_kib + (need + 1023) / 1024 + 256))
+limit_kib=$((held_kib + (need + 1023) / 1024 + 512))
 "$no_edges_case" "$vertices" "$folder/million"
 sh "$run_case" "$folder/million" sh -c "ulimit -$limit $limit_kib && exec \"\$0\"" "$program"
