@@ -614,9 +614,16 @@ TEST(GraphvizsChild, HasAMemoryBoundOfItsOwnAndItsWordsAreThePrograms) {
         EXPECT_EQ(result, c.result);
     }
 
-    // Under a lower limit already in force (ulimit -v), the words name the room that it leaves.
+    // A limit already in force above the bound leaves the bound to hold.
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit higher = before;
+    higher.rlim_cur = std::min<rlim_t>(before.rlim_max, rlim_t{64} << 30);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &higher), 0);
+    EXPECT_EQ(resultOf(triesToTake(5)), "refused");
+    setrlimit(RLIMIT_AS, &before);
+
+    // Under a lower limit already in force (ulimit -v), the words name the room that it leaves.
     std::ifstream statm("/proc/self/statm");
     rlim_t pages = 0;
     ASSERT_TRUE(statm >> pages);

@@ -26,6 +26,7 @@
 #include "ranking.h"
 #include "render.h"
 #include "transcript.h"
+#include "xml_check.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ TEST(TranscriptReader, ReadsACopyAsTheTranscriptItWas) {
             return line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
         }),
         eachLine([](const std::string& line) { return line + "\r\n"; }),
+        eachLine([](const std::string& line) { return line + "\t\n"; }),
         eachLine([](const std::string& line) {
             return line.substr(0, line.find_last_not_of(' ') + 1) + "\r\n";
         }),
@@ -99,6 +101,22 @@ TEST(TranscriptReader, ReadsACopyAsTheTranscriptItWas) {
         EXPECT_EQ(run.lists, expected.lists);
         EXPECT_EQ(run.componentOf, expected.componentOf);
     }
+}
+
+// Transcripts at the edges of what scc writes: the longest lines that a count allows, a star's
+// hub pointing at every other vertex, and the widest number a refusal can name.
+TEST(TranscriptReader, TakesTheLongestListsAndTheWidestRefusedIds) {
+    std::string star = "200\n";
+    for (int v = 1; v < 200; ++v)
+        star += "0 " + std::to_string(v) + "\n";
+    const RecordedRun hub = readTranscript(runProgram(star + "-1 -1\n").output);
+    ASSERT_EQ(hub.lists.size(), 200u);
+    EXPECT_EQ(hub.lists[0].size(), 199u);
+    EXPECT_EQ(hub.componentCount, 200);
+
+    const RecordedRun widest =
+        readTranscript(runProgram("3\n2147483647 1\n1 2147483647\n0 1\n-1 -1\n").output);
+    EXPECT_EQ(widest.lists, (std::vector<std::vector<int>>{{1}, {}, {}}));
 }
 
 // An input that holds `ready` characters at a time, as a pipe holds what its writer has written
@@ -170,6 +188,11 @@ TEST(BadInput, GetsOneLineNamingTheProblemAndLeavesNoPicture) {
         {"nothing at all", "",
          "line 1: not a transcript of scc: it does not begin with scc's banner"},
         {"binary bytes without a line break", std::string(100000, '\0'),
+         "line 1: not a transcript of scc: the line is longer than any that scc writes here"},
+        // The first line's bound is 512 characters: one of that length is read, and judged.
+        {"a first line as long as the bound", std::string(512, 'x') + "\n",
+         "line 1: not a transcript of scc: it does not begin with scc's banner"},
+        {"a first line past the bound", std::string(513, 'x') + "\n",
          "line 1: not a transcript of scc: the line is longer than any that scc writes here"},
         {"no line with the ids", editedWorkedRun([](auto& lines) {
              lines[1] = " How many nodes do you want in your graph(ex: 10)? ";
@@ -425,12 +448,18 @@ TEST(BadCommand, GetsOneLineAndNoPicture) {
          "-Nimage would make the picture read a file from outside it in SVG or the page"},
         {{"-T", "svg", "-Nshapefile=/some/file.png"},
          "-Nshapefile would make the picture read a file from outside it in SVG or the page"},
+        {{"-T", "svg", "-Gimagepath=/etc"},
+         "-Gimagepath would make the picture read a file from outside it in SVG or the page"},
         // Nothing that an XML body cannot hold, nor an id that the page's own parts have.
         {{"-T", "svg", "-Nfontname=a\x01b"},
          "-Nfontname cannot hold control characters or bytes that are not UTF-8 in SVG or the "
          "page, "
          "which would not be well-formed"},
         {{"--steps", "-Ntooltip=\xc0\xaf"},
+         "-Ntooltip cannot hold control characters or bytes that are not UTF-8 in SVG or the page, "
+         "which would not be well-formed"},
+        // A surrogate's three bytes look like UTF-8, but no character is one.
+        {{"-T", "svg", "-Ntooltip=a\xed\xa0\x80"},
          "-Ntooltip cannot hold control characters or bytes that are not UTF-8 in SVG or the page, "
          "which would not be well-formed"},
         {{"--steps", "-Gid=run"},
@@ -1368,20 +1397,42 @@ TEST(Rendering, APngComesAt144DpiOrAsDotsOwnDpiSays) {
     const DrawRun sharper = runDraw({"-T", "png", "--no-key", "-Gdpi=288"}, transcript);
     EXPECT_NEAR(pngSizeOf(sharper.output).width, 4 * points, 5);
     EXPECT_EQ(pngSizeOf(sharper.output).pixelsPerMetre, 11339u);
+    // A canvas of a point by a hundred still holds pixels: 2 by 200 of them.
+    const DrawRun narrow = runDraw({"-T", "png", "-Gviewport=1,100"}, transcript);
+    ASSERT_EQ(narrow.exitStatus, 0) << narrow.errors;
+    EXPECT_EQ(pngSizeOf(narrow.output).width, 2u);
+    EXPECT_EQ(pngSizeOf(narrow.output).height, 200u);
 }
 
-// A chain of 90 components is a tall, narrow picture: over 16,384 pixels at 144 dpi.
+// A chain of 90 components is a tall, narrow picture: over 16,384 pixels at 144 dpi, with a pad
+// of one value, which Graphviz takes for both sides, or without.
 TEST(Rendering, APngPastTheLargestSizeIsDrawnAtALowerResolutionAndSaysSo) {
     std::string input = "90\n";
     for (int v = 1; v < 90; ++v)
         input += std::to_string(v) + " " + std::to_string(v - 1) + "\n";
-    const DrawRun run = runDraw({"-T", "png"}, runProgram(input + "-1 -1\n").output);
-    ASSERT_EQ(run.exitStatus, 0) << run.errors;
-    const PngSize size = pngSizeOf(run.output);
-    EXPECT_LE(size.height, 16384u);
-    EXPECT_GT(size.height, 16000u);
-    EXPECT_EQ(run.errors.rfind("scc-draw: the picture would be ", 0), 0u) << run.errors;
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    const std::string transcript = runProgram(input + "-1 -1\n").output;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-T", "png"}, {"-T", "png", "-Gpad=5"}}) {
+        SCOPED_TRACE(options.back());
+        const DrawRun run = runDraw(options, transcript);
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        const PngSize size = pngSizeOf(run.output);
+        EXPECT_LE(size.height, 16384u);
+        EXPECT_GT(size.height, 16000u);
+        EXPECT_EQ(run.errors.rfind("scc-draw: the picture would be ", 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    }
+}
+
+// The check of a picture's XML is told its last piece: an element left open is a fault.
+TEST(XmlCheck, FindsAnElementLeftOpenAndPassesAWholeDocument) {
+    const std::optional<XmlFault> open = firstXmlFault("<svg>");
+    ASSERT_TRUE(open.has_value());
+    EXPECT_EQ(open->what, "no element found");
+    EXPECT_FALSE(firstXmlFault("<svg><g/></svg>").has_value());
+    const std::optional<XmlFault> stray = firstXmlFault("<svg>\n<g></svg>");
+    ASSERT_TRUE(stray.has_value());
+    EXPECT_EQ(stray->line, 2);
 }
 
 // The user's canvas options come after the layout, and the resolution is lowered for the canvas
