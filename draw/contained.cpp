@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -16,6 +18,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "output.h"
@@ -148,6 +151,9 @@ private:
         status = EXIT_FAILURE;
     }
     try {
+        const std::uint64_t size = sent.size();
+        writeAll(picture.writeEnd(),
+                 std::string_view(reinterpret_cast<const char*>(&size), sizeof size));
         writeAll(picture.writeEnd(), sent);
     } catch (...) {
         _exit(EXIT_FAILURE);
@@ -155,19 +161,61 @@ private:
     _exit(status);
 }
 
-// What the child sends down its two pipes: its picture (or its failure's words), and what it
-// writes on standard error.
+// What the child sends down its two pipes: its picture (or its failure's words), its size
+// first, and what it writes on standard error.
 struct FromChild {
     std::string picture;
-    std::string said;
+    std::string said;               // its first words, as many as are kept
+    bool isCut = false;             // whether more came than are kept
+    long long linesPassedOver = 0;  // the lines that came after the words kept
+    bool saidOutOfMemory = false;
+    std::string sizeField;  // the size's bytes, until all have come
 };
+
+// The most of the child's words kept to be said: a flood of warnings past it would cost the run
+// more memory than its picture, and tell the user nothing more.
+constexpr std::size_t mostWordsKept = std::size_t{1} << 20;
+
+// Keeps `bytes` of what the child says, up to mostWordsKept and then whole lines only, and
+// counts the lines past them.
+void keepWords(FromChild& received, std::string_view bytes) {
+    received.saidOutOfMemory |= bytes.find(ranOutOfMemory) != std::string_view::npos;
+    if (received.isCut) {
+        received.linesPassedOver += std::count(bytes.begin(), bytes.end(), '\n');
+        return;
+    }
+    const std::size_t room = mostWordsKept - received.said.size();
+    received.said.append(bytes.substr(0, room));
+    if (bytes.size() <= room)
+        return;
+    // The line the cut fell in is passed over with the rest: its end comes after the cut.
+    received.said.erase(received.said.rfind('\n') + 1);
+    received.isCut = true;
+    const std::string_view past = bytes.substr(room);
+    received.linesPassedOver = std::count(past.begin(), past.end(), '\n');
+}
+
+// Takes `bytes` of the picture's pipe: the size first, for which room is taken once, and then
+// the picture itself, which the process thus holds once, never a part of it twice.
+void takePicture(FromChild& received, std::string_view bytes) {
+    std::uint64_t size = 0;
+    if (received.sizeField.size() < sizeof size) {
+        const std::size_t missing = sizeof size - received.sizeField.size();
+        received.sizeField.append(bytes.substr(0, missing));
+        bytes.remove_prefix(std::min(missing, bytes.size()));
+        if (received.sizeField.size() < sizeof size)
+            return;
+        std::memcpy(&size, received.sizeField.data(), sizeof size);
+        received.picture.reserve(size);
+    }
+    received.picture.append(bytes);
+}
 
 // Everything the child sends, until it closes both pipes or the deadline passes; false if it
 // passed. Both are read as they come, so that a child saying much never waits on a full pipe.
 bool readUntil(int picture, int said, std::chrono::steady_clock::time_point deadline,
                FromChild& received) {
     pollfd from[] = {{picture, POLLIN, 0}, {said, POLLIN, 0}};
-    std::string* const into[] = {&received.picture, &received.said};
     char buffer[1 << 16];
     while (from[0].fd >= 0 || from[1].fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -185,10 +233,13 @@ bool readUntil(int picture, int said, std::chrono::steady_clock::time_point dead
             const ssize_t got = read(from[i].fd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR)
                 continue;
+            const std::string_view bytes(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
             if (got <= 0)
                 from[i].fd = -1;  // poll passes over it from now on
+            else if (i == 1)
+                keepWords(received, bytes);
             else
-                into[i]->append(buffer, static_cast<std::size_t>(got));
+                takePicture(received, bytes);
         }
     }
     return true;
@@ -197,16 +248,19 @@ bool readUntil(int picture, int said, std::chrono::steady_clock::time_point dead
 // The child's words on standard error, each line as the program's own: its notices are already,
 // and Graphviz's own lines are said as Graphviz's. A line that a child of the run said before is
 // not said again: the replay page's two pictures take the same attributes, and so the same words.
-void relay(const std::string& said) {
+void relay(const FromChild& received) {
     static std::set<std::string> saidBefore;
     const std::string ours = "scc-draw: ";
     std::string lines;
-    for (const std::string& line : nonEmptyLinesOf(said)) {
+    for (const std::string& line : nonEmptyLinesOf(received.said)) {
         const std::string spoken =
             (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line;
         if (saidBefore.insert(spoken).second)
             lines += spoken + '\n';
     }
+    if (received.isCut)
+        lines += ours + "Graphviz said " + std::to_string(received.linesPassedOver) +
+                 " more lines, passed over\n";
     sayOnStandardError(lines);
 }
 
@@ -220,8 +274,7 @@ struct ChildsEnd {
 // The words for a child that failed, from how it ended and what it said.
 std::string failureOf(const ChildsEnd& end, const FromChild& received) {
     const int status = end.status;
-    if (received.said.find(ranOutOfMemory) != std::string::npos ||
-        received.picture == ranOutOfMemory)
+    if (received.saidOutOfMemory || received.picture == ranOutOfMemory)
         return "Graphviz ran out of memory while laying out the picture (it may take " + end.room +
                "); nothing written";
     const std::optional<long long> killsAfter = outOfMemoryKills();
@@ -260,7 +313,7 @@ std::string renderInChild(const std::function<std::string()>& work, std::chrono:
         kill(child, SIGKILL);
     while (waitpid(child, &end.status, 0) < 0 && errno == EINTR) {
     }
-    relay(received.said);
+    relay(received);
     if (!isInTime)
         throw RenderError(tooLong);
     if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != EXIT_SUCCESS)

@@ -513,12 +513,16 @@ int run(int argc, char** argv) {
     const std::string drawn = rendered(picture.get(), isPage ? Format::svg : format, options, plan);
     if (infoOf(format).isMarkup)
         refuseIllFormed(drawn, options.attributes);
-    const std::string bytes =
-        isPage ? stepsPage(model, drawn, passesPicture(model, options, plan)) : drawn;
+    // The page holds views of the pictures, and its pieces views of the page.
+    const std::string passes = isPage ? passesPicture(model, options, plan) : "";
+    const std::optional<StepsPage> page =
+        isPage ? std::optional<StepsPage>(std::in_place, model, drawn, passes) : std::nullopt;
+    const std::vector<std::string_view> pieces =
+        page ? page->pieces() : std::vector<std::string_view>{drawn};
     if (output)
-        output->write(bytes);
+        output->write(pieces);
     else
-        writeToStandardOutput(bytes);
+        writeToStandardOutput(pieces);
     return EXIT_SUCCESS;
 }
 

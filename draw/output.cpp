@@ -216,6 +216,11 @@ void writeAll(int fd, std::string_view bytes) {
     }
 }
 
+void writeAll(int fd, const std::vector<std::string_view>& pieces) {
+    for (const std::string_view piece : pieces)
+        writeAll(fd, piece);
+}
+
 namespace {
 
 // The name that a chain of symbolic links ends at, for a chain whose end does not exist yet.
@@ -294,25 +299,25 @@ OutputFile::OutputFile(std::string path) : named(std::move(path)) {
 
 OutputFile::~OutputFile() = default;
 
-void OutputFile::write(std::string_view bytes) const {
+void OutputFile::write(const std::vector<std::string_view>& pieces) const {
     try {
         if (isStandardOutput)
-            writeAll(STDOUT_FILENO, bytes);
+            writeAll(STDOUT_FILENO, pieces);
         else if (isStraight)
-            writeStraight(bytes);
+            writeStraight(pieces);
         else
-            replace(bytes);
+            replace(pieces);
     } catch (const std::system_error& error) {
         fail(error.code().value());
     }
 }
 
-void OutputFile::writeStraight(std::string_view bytes) const {
+void OutputFile::writeStraight(const std::vector<std::string_view>& pieces) const {
     const int fd = open(named.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         failWith(errno);
     try {
-        writeAll(fd, bytes);
+        writeAll(fd, pieces);
     } catch (const std::system_error&) {
         close(fd);
         throw;
@@ -321,8 +326,8 @@ void OutputFile::writeStraight(std::string_view bytes) const {
         failWith(errno);
 }
 
-void OutputFile::replace(std::string_view bytes) const {
-    writeAll(temporary->fd(), bytes);
+void OutputFile::replace(const std::vector<std::string_view>& pieces) const {
+    writeAll(temporary->fd(), pieces);
     temporary->moveTo(file);
 }
 
@@ -330,9 +335,9 @@ void OutputFile::fail(int error) const {
     throw OutputError("cannot write " + named + ": " + std::strerror(error));
 }
 
-void writeToStandardOutput(std::string_view bytes) {
+void writeToStandardOutput(const std::vector<std::string_view>& pieces) {
     try {
-        writeAll(STDOUT_FILENO, bytes);
+        writeAll(STDOUT_FILENO, pieces);
     } catch (const std::system_error& error) {
         throw OutputError(std::string("cannot write to standard output: ") +
                           std::strerror(error.code().value()));

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A write that failed, said as "cannot write NAME: reason".
 class OutputError : public std::runtime_error {
@@ -30,12 +31,12 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Writes `bytes` there in full, or leaves the place as it was.
-    void write(std::string_view bytes) const;
+    // Writes `pieces` there one after the other in full, or leaves the place as it was.
+    void write(const std::vector<std::string_view>& pieces) const;
 
 private:
-    void writeStraight(std::string_view bytes) const;
-    void replace(std::string_view bytes) const;
+    void writeStraight(const std::vector<std::string_view>& pieces) const;
+    void replace(const std::vector<std::string_view>& pieces) const;
     [[noreturn]] void fail(int error) const;
 
     std::string named;  // as it was given, for messages
@@ -49,8 +50,8 @@ private:
     std::unique_ptr<Temporary> temporary;
 };
 
-// Writes `bytes` to standard output in full.
-void writeToStandardOutput(std::string_view bytes);
+// Writes `pieces` to standard output one after the other in full.
+void writeToStandardOutput(const std::vector<std::string_view>& pieces);
 
 // Says `lines` on standard error, as much of them as it takes: what it cannot take is lost, and
 // a reader gone away ends nothing, so that the picture is written whatever becomes of the words.
@@ -64,6 +65,7 @@ void forgetTheTemporary();
 // descriptor that another process left non-blocking until it takes more; scc's writeAll does
 // the same. A write that fails throws std::system_error with its errno.
 void writeAll(int fd, std::string_view bytes);
+void writeAll(int fd, const std::vector<std::string_view>& pieces);
 
 // Waits until `fd` is ready for `events` (POLLIN, POLLOUT), through any signal; false if it
 // cannot be waited on. A descriptor that another process shares and made non-blocking answers a

@@ -83,29 +83,34 @@ std::string runData(const RecordedRun& run) {
 }
 
 // The SVG element itself, without the XML declaration and doctype of a file of its own.
-std::string inlineSvg(const std::string& svg) {
+std::string_view inlineSvg(std::string_view svg) {
     const std::size_t start = svg.find("<svg");
-    return start == std::string::npos ? svg : svg.substr(start);
+    return start == std::string_view::npos ? svg : svg.substr(start);
 }
 
 }  // namespace
 
-std::string stepsPage(const RecordedRun& run, const std::string& svg,
-                      const std::string& passesSvg) {
+StepsPage::StepsPage(const RecordedRun& run, std::string_view svg, std::string_view passesSvg)
+    : svg(svg), passesSvg(passesSvg), data(runData(run)) {}
+
+std::vector<std::string_view> StepsPage::pieces() const {
     const std::string_view markup = stepsMarkup;
-    const std::pair<std::string_view, std::string> fills[] = {{"@style@", stepsStyle},
-                                                              {"@passes@", inlineSvg(passesSvg)},
-                                                              {"@picture@", inlineSvg(svg)},
-                                                              {"@run@", runData(run)},
-                                                              {"@script@", stepsScript}};
+    const std::pair<std::string_view, std::string_view> fills[] = {
+        {"@style@", stepsStyle},
+        {"@passes@", inlineSvg(passesSvg)},
+        {"@picture@", inlineSvg(svg)},
+        {"@run@", data},
+        {"@script@", stepsScript}};
     // Each mark is looked for in the markup alone, after the one before it, never in what
     // filled an earlier one.
-    std::string page;
+    std::vector<std::string_view> pieces;
     std::size_t from = 0;
     for (const auto& [mark, fill] : fills) {
         const std::size_t at = markup.find(mark, from);
-        page.append(markup.substr(from, at - from)).append(fill);
+        pieces.push_back(markup.substr(from, at - from));
+        pieces.push_back(fill);
         from = at + mark.size();
     }
-    return page.append(markup.substr(from));
+    pieces.push_back(markup.substr(from));
+    return pieces;
 }

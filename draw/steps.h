@@ -5,9 +5,24 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "transcript.h"
 
 // The page for `run`, around `svg`, the picture of its graph as scc-draw renders it, and
-// `passesSvg`, the picture the passes are replayed on where it was drawn apart, or nothing.
-std::string stepsPage(const RecordedRun& run, const std::string& svg, const std::string& passesSvg);
+// `passesSvg`, the picture the passes are replayed on where it was drawn apart, or nothing. The
+// page is written in pieces, so that the pictures, which may be most of it, are never copied:
+// it keeps views of them, and its caller keeps them.
+class StepsPage {
+public:
+    StepsPage(const RecordedRun& run, std::string_view svg, std::string_view passesSvg);
+
+    // The page's pieces in order, which hold views of the page itself.
+    std::vector<std::string_view> pieces() const;
+
+private:
+    std::string_view svg;
+    std::string_view passesSvg;
+    std::string data;  // the run as the page's script takes it
+};

@@ -19,8 +19,9 @@ std::optional<XmlFault> firstXmlFault(std::string_view document) {
     const std::unique_ptr<XML_ParserStruct, FreeParser> parser(XML_ParserCreate("UTF-8"));
     if (!parser)
         throw std::bad_alloc();
-    // Fed in parts, since its length is an int.
-    constexpr std::size_t part = 1 << 30;
+    // Fed in parts, which expat copies into a buffer of its own: the document whole would be
+    // held twice, and its length may not fit the int that expat takes.
+    constexpr std::size_t part = 1 << 16;
     for (std::size_t at = 0;; at += part) {
         const std::string_view piece = document.substr(std::min(at, document.size()), part);
         const bool isLast = at + part >= document.size();

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -641,6 +642,74 @@ TEST(GraphvizsChild, HasAMemoryBoundOfItsOwnAndItsWordsAreThePrograms) {
     EXPECT_GT(room, 280) << result;
     EXPECT_LE(room, 300) << result;
     EXPECT_EQ(result.substr(result.find(")") - 3), "MiB); nothing written");
+}
+
+// A flood of Graphviz's words is said up to a mebibyte, in whole lines, and the rest counted:
+// held whole, it would cost the run more memory than its picture.
+TEST(GraphvizsChild, AFloodOfWordsIsSaidInPartAndTheRestCounted) {
+    constexpr int lines = 200000;
+    const auto flood = [] {
+        for (int line = 0; line < lines; ++line)
+            std::fprintf(stderr, "warning %d of a flood\n", line);
+        std::fflush(stderr);
+        return std::string("the picture");
+    };
+    testing::internal::CaptureStderr();
+    const std::string result = renderInChild(flood, std::chrono::seconds(60), "too long");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, "the picture");
+    std::istringstream saidLines(said);
+    int kept = 0;
+    std::string line;
+    while (std::getline(saidLines, line) &&
+           line == "scc-draw: Graphviz: warning " + std::to_string(kept) + " of a flood")
+        ++kept;
+    EXPECT_GT(kept, 10000);
+    EXPECT_EQ(line, "scc-draw: Graphviz said " + std::to_string(lines - kept) +
+                        " more lines, passed over");
+    EXPECT_FALSE(std::getline(saidLines, line)) << line;
+    EXPECT_LT(said.size(), std::size_t{2} << 20);
+}
+
+// The most resident memory that `process` has held so far, from the kernel's count.
+std::size_t peakResidentBytes(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string name; status >> name;) {
+        std::size_t kibibytes = 0;
+        if (name == "VmHWM:" && status >> kibibytes)
+            return kibibytes << 10;
+    }
+    return 0;
+}
+
+// A page whose values make it large, 300 vertices each with a tooltip of 120,000 characters,
+// is held once by the program, as Graphviz's child hands it over, while it is checked and
+// written: at its peak the program holds little more than the page itself.
+TEST(ProgramsMemory, HoldsALargePageOnceWhileItIsCheckedAndWritten) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory is resident too";
+#endif
+    TemporaryFolder folder;
+    TemporaryFile in, out, errors;
+    std::ofstream(in.name(), std::ios::binary) << runProgram("300\n-1 -1\n").output;
+    const pid_t child = startDraw(
+        {"--steps", "-Ntooltip=" + std::string(120000, 'a'), "-o", folder.file("run.html")},
+        in.name(), out.name(), errors.name(), {});
+    // The count goes with the process's memory as it ends: it is read until then, and it only
+    // grows, while the page is held from its arrival through its check to its writing.
+    std::size_t peak = 0;
+    for (siginfo_t ended{};
+         waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         ended.si_pid == 0;
+         std::this_thread::sleep_for(std::chrono::milliseconds(2)))
+        peak = std::max(peak, peakResidentBytes(child));
+    DrawRun run;
+    waitForDraw(child, run);
+    ASSERT_EQ(run.exitStatus, 0) << readFile(errors.name());
+    const std::size_t page = std::filesystem::file_size(folder.file("run.html"));
+    ASSERT_GT(page, std::size_t{30} << 20);
+    EXPECT_LT(peak, page + page / 4 + (std::size_t{32} << 20)) << "page " << page;
+    EXPECT_GT(peak, page) << "the page was never seen held";
 }
 
 // A name as long as a folder takes: the temporary beside it must fit too.
