@@ -46,9 +46,9 @@ PassGraph reversedGraph(const std::vector<std::vector<int>>& lists) {
 // The depth-first searches of one pass, as dfsSCC makes them, each step recorded as an event.
 class PassReplay {
 public:
-    PassReplay(PassGraph walked, std::vector<AnalysisEvent>& events)
+    PassReplay(PassGraph walked, std::vector<AnalysisEvent>& told)
         : graph(std::move(walked)),
-          events(events),
+          events(told),
           reachedAt(graph.targets.size(), -1),
           isFinished(graph.targets.size(), false) {}
 
@@ -115,7 +115,8 @@ private:
 
 class AnalysisReader {
 public:
-    AnalysisReader(TranscriptLines& lines, RecordedRun& run) : lines(lines), run(run) {}
+    AnalysisReader(TranscriptLines& transcript, RecordedRun& recorded)
+        : lines(transcript), run(recorded) {}
 
     void read() {
         readFirstPass();

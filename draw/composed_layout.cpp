@@ -518,7 +518,7 @@ void addStraightStubs(const Ways& leaving, const Ways& entering, BoxInside& insi
 // in, so that what a point of an edge falls on is found among a few.
 class Obstacles {
 public:
-    explicit Obstacles(const BoxInside& inside) : inside(inside) {
+    explicit Obstacles(const BoxInside& laidOut) : inside(laidOut) {
         for (const auto& [node, half] : inside.halves)
             if (!isBoxLabel(node))
                 cell = std::max(cell, 2 * half.x);
@@ -901,9 +901,9 @@ bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& 
     const Crossings crossings = crossingsOf(picture, boxes);
     const pointf rankDirection = rankDirectionOf(picture);
     std::vector<BoxInside> insides;
-    for (Agraph_t* box : boxes) {
+    for (Agraph_t* cluster : boxes) {
         std::optional<BoxInside> inside =
-            layOutInside(context, picture, box, crossings, rankDirection);
+            layOutInside(context, picture, cluster, crossings, rankDirection);
         if (!inside)
             return false;
         insides.push_back(std::move(*inside));

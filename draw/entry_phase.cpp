@@ -9,7 +9,8 @@ namespace {
 
 class EntryPhaseReader {
 public:
-    EntryPhaseReader(TranscriptLines& lines, RecordedRun& run) : lines(lines), run(run) {}
+    EntryPhaseReader(TranscriptLines& transcript, RecordedRun& recorded)
+        : lines(transcript), run(recorded) {}
 
     void read() {
         readNodeCount();

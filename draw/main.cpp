@@ -351,7 +351,7 @@ void refuseIllFormed(const std::string& svg, const std::vector<UserAttribute>& a
 class InputBuffer : public std::streambuf {
 public:
     // Reads `fd`, which it closes when it goes unless it is standard input.
-    InputBuffer(int fd, std::string name) : fd(fd), name(std::move(name)) {}
+    InputBuffer(int descriptor, std::string named) : fd(descriptor), name(std::move(named)) {}
     ~InputBuffer() override {
         if (fd != STDIN_FILENO)
             close(fd);

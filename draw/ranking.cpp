@@ -15,12 +15,12 @@ namespace {
 // of the cut value.
 class NetworkSimplex {
 public:
-    NetworkSimplex(int nodeCount, const std::vector<RankedEdge>& edges)
-        : edges(edges),
+    NetworkSimplex(int nodeCount, const std::vector<RankedEdge>& ranked)
+        : edges(ranked),
           incident(static_cast<std::size_t>(nodeCount)),
           rank(static_cast<std::size_t>(nodeCount), 0),
-          isTreeEdge(edges.size(), false),
-          cutValue(edges.size(), 0),
+          isTreeEdge(ranked.size(), false),
+          cutValue(ranked.size(), 0),
           parentEdge(static_cast<std::size_t>(nodeCount), -1),
           low(static_cast<std::size_t>(nodeCount), 0),
           lim(static_cast<std::size_t>(nodeCount), 0),

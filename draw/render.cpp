@@ -64,8 +64,8 @@ struct FreeContext {
 // itself, and Graphviz's nop2 engine then takes the places as they stand.
 class Layout {
 public:
-    Layout(GVC_t* context, Agraph_t* graph, LayoutKind kind, std::vector<std::string>& notices)
-        : context(context), graph(graph) {
+    Layout(GVC_t* gvc, Agraph_t* laidOut, LayoutKind kind, std::vector<std::string>& notices)
+        : context(gvc), graph(laidOut) {
         if (kind == LayoutKind::composed && !composeLayout(context, graph, notices))
             failRendering("lay the picture's parts out");
         if (gvLayout(context, graph, kind == LayoutKind::composed ? "nop2" : "dot") != 0)
@@ -296,17 +296,17 @@ bool isBoxLabel(Agnode_t* node) {
     return std::string(agnameof(node)).compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
 }
 
-BoxTangle tangleOf(Agraph_t* root, Agraph_t* box) {
+BoxTangle tangleOf(Agraph_t* root, Agraph_t* cluster) {
     BoxTangle tangle;
     // Each pair of vertices joined inside the box, once: a pair joined both ways crosses
     // nothing, as a long path walked there and back shows.
     std::vector<std::pair<IDTYPE, IDTYPE>> joined;
-    for (Agnode_t* node = agfstnode(box); node != nullptr; node = agnxtnode(box, node)) {
+    for (Agnode_t* node = agfstnode(cluster); node != nullptr; node = agnxtnode(cluster, node)) {
         if (isProgramsNote(node))
             continue;
         ++tangle.vertices;
         for (Agedge_t* edge = agfstout(root, node); edge != nullptr; edge = agnxtout(root, edge)) {
-            if (agsubnode(box, aghead(edge), 0) == nullptr)
+            if (agsubnode(cluster, aghead(edge), 0) == nullptr)
                 continue;
             const IDTYPE from = AGSEQ(node);
             const IDTYPE to = AGSEQ(aghead(edge));
@@ -394,13 +394,13 @@ std::string formatNames() {
     return names;
 }
 
-std::optional<std::string> endingOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+std::optional<std::string> endingOf(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.rfind('.');
+    const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot <= nameStart)
         return std::nullopt;
-    std::string ending = path.substr(dot + 1);
+    std::string ending = name.substr(dot + 1);
     std::transform(ending.begin(), ending.end(), ending.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     return ending;

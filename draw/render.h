@@ -33,7 +33,7 @@ std::optional<Format> formatNamed(const std::string& name);
 std::string formatNames();
 // The ending of a file's name, after the last dot of its last part, in lower case (run.svg and
 // run.SVG: svg), if it has one: /dev/null, a FIFO named pipe or .profile has none.
-std::optional<std::string> endingOf(const std::string& path);
+std::optional<std::string> endingOf(const std::string& name);
 
 // An attribute given on the command line as dot(1) takes it: -Gname=value for the graph,
 // -Nname=value and -Ename=value for every node and edge. The user's value wins over the
@@ -72,8 +72,8 @@ struct BoxTangle {
     long long cycleEdges = 0;  // the pairs joined beyond the fewest that join the vertices
     long long tangle() const { return cycleEdges * vertices; }
 };
-// `box`'s tangle; `root` holds its edges.
-BoxTangle tangleOf(Agraph_t* root, Agraph_t* box);
+// The tangle of the box `cluster`; `root` holds its edges.
+BoxTangle tangleOf(Agraph_t* root, Agraph_t* cluster);
 LayoutSize layoutSizeOf(Agraph_t* graph);
 // Cuts the crossing minimisation of a layout predicted slow to a tenth of dot's default passes,
 // where most of its time goes; a user's -Gmclimit wins.

@@ -90,8 +90,9 @@ std::string_view inlineSvg(std::string_view svg) {
 
 }  // namespace
 
-StepsPage::StepsPage(const RecordedRun& run, std::string_view svg, std::string_view passesSvg)
-    : svg(svg), passesSvg(passesSvg), data(runData(run)) {}
+StepsPage::StepsPage(const RecordedRun& run, std::string_view picture,
+                     std::string_view passesPicture)
+    : svg(picture), passesSvg(passesPicture), data(runData(run)) {}
 
 std::vector<std::string_view> StepsPage::pieces() const {
     const std::string_view markup = stepsMarkup;

@@ -10,13 +10,13 @@
 
 #include "transcript.h"
 
-// The page for `run`, around `svg`, the picture of its graph as scc-draw renders it, and
-// `passesSvg`, the picture the passes are replayed on where it was drawn apart, or nothing. The
+// The page for `run`, around `picture`, the SVG of its graph as scc-draw renders it, and
+// `passesPicture`, the SVG the passes are replayed on where it was drawn apart, or nothing. The
 // page is written in pieces, so that the pictures, which may be most of it, are never copied:
 // it keeps views of them, and its caller keeps them.
 class StepsPage {
 public:
-    StepsPage(const RecordedRun& run, std::string_view svg, std::string_view passesSvg);
+    StepsPage(const RecordedRun& run, std::string_view picture, std::string_view passesPicture);
 
     // The page's pieces in order, which hold views of the page itself.
     std::vector<std::string_view> pieces() const;

@@ -123,7 +123,8 @@ TEST(TranscriptReader, TakesTheLongestListsAndTheWidestRefusedIds) {
 // so far; with none ready it still gives them one at a time, as an unbuffered stream does.
 class PiecewiseInput : public std::streambuf {
 public:
-    PiecewiseInput(std::string text, std::size_t ready) : text(std::move(text)), ready(ready) {}
+    PiecewiseInput(std::string whole, std::size_t readyAtOnce)
+        : text(std::move(whole)), ready(readyAtOnce) {}
 
 protected:
     int_type underflow() override {

@@ -41,8 +41,8 @@ inline pid_t launch(const std::vector<std::string>& command, StandardStreams str
 // A file opened for a child's standard stream, closed again in the test.
 class OpenFile {
 public:
-    OpenFile(const std::string& path, int flags)
-        : descriptor(open(path.c_str(), flags | O_CLOEXEC)) {}
+    OpenFile(const std::string& name, int flags)
+        : descriptor(open(name.c_str(), flags | O_CLOEXEC)) {}
     ~OpenFile() {
         if (descriptor >= 0)
             close(descriptor);

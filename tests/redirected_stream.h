@@ -8,8 +8,8 @@
 // Points a stream at another buffer for its lifetime, and back at its own afterwards.
 class RedirectedStream {
 public:
-    RedirectedStream(std::ios& stream, std::streambuf* target)
-        : stream(stream), original(stream.rdbuf(target)) {}
+    RedirectedStream(std::ios& redirected, std::streambuf* target)
+        : stream(redirected), original(redirected.rdbuf(target)) {}
     ~RedirectedStream() { stream.rdbuf(original); }
     RedirectedStream(const RedirectedStream&) = delete;
     RedirectedStream& operator=(const RedirectedStream&) = delete;

@@ -31,8 +31,8 @@ struct ProgramRun {
     long peakMemoryKiB = 0;
 };
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+inline std::string readFile(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
