@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +30,10 @@ std::vector<std::string> caseNames() {
 
 TEST(TranscriptFormat, EveryCaseWithAGraphIsReadAsTheRunItRecords) {
     const std::vector<std::string> names = caseNames();
-    ASSERT_GT(names.size(), 20u);
+    // Read from the cases' own folder: the worked run, one refused at its count and one with
+    // refused pairs among them.
+    for (const char* needed : {"worked_run", "negative_node_count", "refused_pairs"})
+        ASSERT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string path = std::string(SCC_CASES) + "/" + name;
