@@ -1263,8 +1263,6 @@ std::size_t addressSpaceRoom() {
     return std::min(roomUnder({RLIMIT_AS, size * page}), roomUnder({RLIMIT_DATA, data * page}));
 }
 
-// Refuses, as the allocation itself would, memory that the process cannot be given. Linux
-// promises far more than it has, so an allocation's success says nothing: the check comes first.
 void ensureRoomFor(std::size_t bytes) {
     if (bytes > std::min({machineRoom(), cgroupRoom(), addressSpaceRoom()}))
         throw std::bad_alloc();
