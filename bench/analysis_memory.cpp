@@ -78,7 +78,9 @@ int main() {
     const Rates entry = ratesOf(sparse.entry, sparse.edges, dense.entry, dense.edges);
     const Rates analysis = ratesOf(sparse.analysis, sparse.edges, dense.analysis, dense.edges);
 
-    const double head = sizeof(Node*), cell = sizeof(Node);
+    // A list head and a cell, as the graph counts them.
+    const auto head = static_cast<double>(Graph::bytesFor(1));
+    const double cell = sizeof(Node);
     // The flag as the program counts it, an id and a stack entry.
     const double analysisArrays =
         StronglyConnectedComponent::flagBytesPerVertex + sizeof(int) + sizeof(int);

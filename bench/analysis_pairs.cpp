@@ -69,15 +69,15 @@ int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::atoi(argv[1]) : 15;
     const std::string only = argc > 2 ? argv[2] : "";
     if (pairs < 1 ||
-        (only != "" && only != "random100k" && only != "random1m" && only != "chain1m")) {
+        (!only.empty() && only != "random100k" && only != "random1m" && only != "chain1m")) {
         std::fprintf(stderr, "usage: analysis_pairs [PAIRS [random100k|random1m|chain1m]]\n");
         return 2;
     }
     std::printf("median per vertex or edge of %d pairs\n", pairs);
-    if (only == "" || only == "random100k")
+    if (only.empty() || only == "random100k")
         comparePairs("random 100K", *randomGraph(100000, 400000), pairs);
-    if (only == "" || only == "random1m")
+    if (only.empty() || only == "random1m")
         comparePairs("random 1M", *randomGraph(1000000, 4000000), pairs);
-    if (only == "" || only == "chain1m")
+    if (only.empty() || only == "chain1m")
         comparePairs("chain 1M", *chainGraph(1000000), pairs);
 }

@@ -204,7 +204,7 @@ void extendStraight(Route& route, std::initializer_list<pointf> points) {
 
 std::string pointText(pointf point) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f,%.2f", point.x, point.y);
+    (void)std::snprintf(text, sizeof text, "%.2f,%.2f", point.x, point.y);
     return text;
 }
 
@@ -486,7 +486,7 @@ Route straightRoute(pointf from, pointf to) {
 
 double arrowSizeOf(Agedge_t* edge) {
     const char* const size = agget(edge, text("arrowsize"));
-    return size == nullptr || *size == '\0' ? 1 : std::atof(size);
+    return size == nullptr || *size == '\0' ? 1 : std::strtod(size, nullptr);
 }
 
 // A straight way from each vertex that edges leave the box by to the box's far side, and from its
@@ -537,9 +537,9 @@ public:
             point.y <= label->UR.y)
             return true;
         const double column = std::floor(point.x / cell), row = std::floor(point.y / cell);
-        for (double x = column - 1; x <= column + 1; ++x) {
-            for (double y = row - 1; y <= row + 1; ++y) {
-                const auto found = cells.find(keyOf(x, y));
+        for (int across = -1; across <= 1; ++across) {
+            for (int down = -1; down <= 1; ++down) {
+                const auto found = cells.find(keyOf(column + across, row + down));
                 if (found == cells.end())
                     continue;
                 for (Agnode_t* vertex : found->second)
@@ -696,6 +696,11 @@ struct Map {
     std::map<std::pair<int, int>, Route> routes;
 };
 
+// The ranks that a map edge spans at the least, as dot reads its minlen.
+int minimumLengthOf(Agedge_t* edge) {
+    return static_cast<int>(std::strtol(agget(edge, text("minlen")), nullptr, 10));
+}
+
 // The edges of a box joined to many others made one to a few ranks long in turn, as Graphviz's
 // unflatten staggers leaves: a box joined to a hundred others would have them all side by side
 // in the rank next to it, and the map as wide as all of them.
@@ -708,7 +713,7 @@ void staggerManyJoined(Agraph_t* map, int boxes) {
         int turn = 0;
         for (Agedge_t* edge = agfstedge(map, node); ranks > 1 && edge != nullptr;
              edge = agnxtedge(map, edge, node)) {
-            const int length = std::max(1 + turn++ % ranks, std::atoi(agget(edge, text("minlen"))));
+            const int length = std::max(1 + turn++ % ranks, minimumLengthOf(edge));
             set(edge, "minlen", std::to_string(length));
         }
     }
@@ -725,8 +730,7 @@ void rankJoinedBoxes(Agraph_t* map, const std::vector<Agnode_t*>& boxes) {
     std::vector<RankedEdge> edges;
     for (Agnode_t* box : boxes)
         for (Agedge_t* edge = agfstout(map, box); edge != nullptr; edge = agnxtout(map, edge))
-            edges.push_back({indexOf.at(box), indexOf.at(aghead(edge)),
-                             std::atoi(agget(edge, text("minlen")))});
+            edges.push_back({indexOf.at(box), indexOf.at(aghead(edge)), minimumLengthOf(edge)});
     const std::vector<int> ranks = tightestRanks(static_cast<int>(boxes.size()), edges);
     for (std::size_t b = 0; b < boxes.size(); ++b) {
         if (agdegree(map, boxes[b], 1, 1) == 0)

@@ -93,7 +93,7 @@ std::optional<long long> outOfMemoryKills() {
 }
 
 // What Graphviz says when an allocation fails, and what the child sends for its own that fails.
-const std::string ranOutOfMemory = "out of memory";
+constexpr std::string_view ranOutOfMemory = "out of memory";
 
 // A pipe whose two ends close on exec and when it goes.
 class Pipe {
@@ -254,7 +254,8 @@ void relay(const FromChild& received) {
     std::string lines;
     for (const std::string& line : nonEmptyLinesOf(received.said)) {
         const std::string spoken =
-            (line.compare(0, ours.size(), ours) == 0 ? "" : ours + "Graphviz: ") + line;
+            (line.compare(0, ours.size(), ours) == 0 ? std::string() : ours + "Graphviz: ")
+                .append(line);
         if (saidBefore.insert(spoken).second)
             lines += spoken + '\n';
     }

@@ -477,7 +477,7 @@ std::string passesPicture(const RecordedRun& model, const Options& options, Layo
     if (plan.kind != LayoutKind::whole || plan.effort != LayoutEffort::quick)
         return "";
     const GraphPointer picture = pictureForPasses(model);
-    const std::string drawn = rendered(picture.get(), Format::svg, options, plan);
+    std::string drawn = rendered(picture.get(), Format::svg, options, plan);
     refuseIllFormed(drawn, options.attributes);
     return drawn;
 }
@@ -551,7 +551,7 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is said and
     // cleaned up as any failed write is, rather than ending the program with its temporary left.
-    std::signal(SIGXFSZ, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const std::runtime_error& failure) {

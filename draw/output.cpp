@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -47,8 +48,8 @@ extern "C" void removeTemporaryAndEnd(int signal) {
     if (hasTemporary != 0)
         unlink(temporaryName);
     // Delivered again once this handler returns, which unblocks it, and then it ends the program.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    (void)std::signal(signal, SIG_DFL);
+    (void)std::raise(signal);
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ private:
 
     void openNamed(const std::string& name) {
         const SignalsHeld held;
-        std::strcpy(temporaryName, name.c_str());
+        keepName(name);
         descriptor = mkstemp(temporaryName);
         if (descriptor < 0)
             failWith(errno);
@@ -167,10 +168,10 @@ private:
     // is the name, and nothing is left at any moment (true). A file that is there is replaced as
     // a named temporary replaces it: the unnamed file is linked beside it, to be renamed over it
     // with the signals still held (false).
-    bool linkTo(const std::string& file) {
+    bool linkTo(const std::string& file) const {
         const std::string self = selfDescriptors + std::to_string(descriptor);
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            std::strcpy(temporaryName, file.c_str());
+            keepName(file);
             hasTemporary = 1;
             return true;
         }
@@ -180,13 +181,21 @@ private:
         for (int tries = 0;; ++tries) {
             const std::string name = stem + std::to_string(tries);
             if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                std::strcpy(temporaryName, name.c_str());
+                keepName(name);
                 hasTemporary = 1;
                 return false;
             }
             if (errno != EEXIST || tries == maxTries)
                 failWith(errno);
         }
+    }
+
+    // The name that a signal's handler removes, from where the handler finds it. A name that
+    // the system took fits it, since it holds a whole path.
+    static void keepName(const std::string& name) {
+        const std::size_t length = std::min(name.size(), sizeof temporaryName - 1);
+        std::memcpy(temporaryName, name.data(), length);
+        temporaryName[length] = '\0';
     }
 
     static constexpr const char* selfDescriptors = "/proc/self/fd/";
@@ -234,7 +243,7 @@ std::string endOfLinks(std::string path) {
         if (size < 0)
             failWith(errno);
         const std::string named(target.data(), static_cast<std::size_t>(size));
-        path = named[0] == '/' ? named : folderOf(path) + "/" + named;
+        path = named[0] == '/' ? named : folderOf(path).append("/").append(named);
     }
     failWith(ELOOP);
 }

@@ -90,10 +90,11 @@ std::string dotText(Agraph_t* graph) {
     std::FILE* const memory = open_memstream(&text, &size);
     if (memory == nullptr)
         throw std::bad_alloc();
+    // The stream's text is whole only once it is closed.
     const bool written = agwrite(graph, memory) == 0;
-    std::fclose(memory);
+    const bool closed = std::fclose(memory) == 0;
     const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
-    if (!written)
+    if (!written || !closed)
         failRendering("write the graph");
     return std::string(text, size);
 }
@@ -128,12 +129,30 @@ std::string withResolution(std::string png, double dpi) {
     return png;
 }
 
+// Reads "x,y" into `pair` as Graphviz's sscanf of "%lf,%lf" does: each number read is set, the
+// second only after a comma. Returns how many were read.
+int readPair(const char* text, pointf& pair) {
+    char* end = nullptr;
+    const double x = std::strtod(text, &end);
+    if (end == text)
+        return 0;
+    pair.x = x;
+    if (*end != ',')
+        return 1;
+    const char* const second = end + 1;
+    const double y = std::strtod(second, &end);
+    if (end == second)
+        return 1;
+    pair.y = y;
+    return 2;
+}
+
 // A pair of numbers in inches, "x,y" or one for both, as pad and margin take it, in points.
 std::optional<pointf> inchesPairOf(Agraph_t* graph, const char* name) {
     const char* const text = agget(graph, const_cast<char*>(name));
     pointf inches{0, 0};
-    const int read = text == nullptr ? 0 : std::sscanf(text, "%lf,%lf", &inches.x, &inches.y);
-    if (read <= 0)
+    const int read = text == nullptr ? 0 : readPair(text, inches);
+    if (read == 0)
         return std::nullopt;
     constexpr double pointsPerInch = 72;
     return pointf{inches.x * pointsPerInch, (read == 1 ? inches.x : inches.y) * pointsPerInch};
@@ -157,7 +176,7 @@ pointf canvasOf(Agraph_t* graph) {
     }
     const char* const viewport = agget(graph, const_cast<char*>("viewport"));
     if (viewport != nullptr)
-        std::sscanf(viewport, "%lf,%lf", &canvas.x, &canvas.y);
+        readPair(viewport, canvas);
     const pointf margin = inchesPairOf(graph, "margin").value_or(pointf{0, 0});
     return {canvas.x + 2 * margin.x, canvas.y + 2 * margin.y};
 }

@@ -26,7 +26,7 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 
 std::string filled(std::string_view pattern, std::initializer_list<long long> numbers) {
     std::string line;
-    auto number = numbers.begin();
+    const auto* number = numbers.begin();
     for (const char c : pattern)
         line += c == '#' ? std::to_string(*number++) : std::string(1, c);
     return line;

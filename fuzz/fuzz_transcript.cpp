@@ -67,6 +67,7 @@ void checkRun(const RecordedRun& run) {
         require(isUsed);
 
     std::vector<std::vector<bool>> reaches;
+    reaches.reserve(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v)
         reaches.push_back(reachableFrom(lists, v));
     for (int u = 0; u < n; ++u) {

@@ -365,7 +365,7 @@ struct LayoutInProgress {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    DrawRun endsAfter(int signal) {
+    DrawRun endsAfter(int signal) const {
         kill(child, signal);
         DrawRun run;
         waitForDraw(child, run);
@@ -641,7 +641,7 @@ TEST(GraphvizsChild, HasAMemoryBoundOfItsOwnAndItsWordsAreThePrograms) {
     const int room = std::atoi(result.c_str() + prefix.size());
     EXPECT_GT(room, 280) << result;
     EXPECT_LE(room, 300) << result;
-    EXPECT_EQ(result.substr(result.find(")") - 3), "MiB); nothing written");
+    EXPECT_EQ(result.substr(result.find(')') - 3), "MiB); nothing written");
 }
 
 // A flood of Graphviz's words is said up to a mebibyte, in whole lines, and the rest counted:

@@ -632,14 +632,14 @@ struct PictureGeometry {
 
 std::string propertyOf(xmlNode* element, const char* name) {
     xmlChar* const value = xmlGetProp(element, BAD_CAST name);
-    const std::string text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
+    std::string text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
     xmlFree(value);
     return text;
 }
 
 std::string textOf(xmlNode* element) {
     xmlChar* const content = xmlNodeGetContent(element);
-    const std::string text = content == nullptr ? "" : reinterpret_cast<const char*>(content);
+    std::string text = content == nullptr ? "" : reinterpret_cast<const char*>(content);
     xmlFree(content);
     return text;
 }
@@ -970,9 +970,11 @@ TEST(Rendering, EveryEdgeRunsOnceFromItsTailToItsHeadAndThroughNoOtherBox) {
                 if (!picture.isComposed || name == "cluster_" + std::to_string(tailBox) ||
                     name == "cluster_" + std::to_string(headBox))
                     continue;
+                // A lambda of C++17 may not capture a structured binding.
+                const auto& other = box;
                 const bool crosses =
                     std::any_of(points.begin(), points.end(),
-                                [&](const auto& point) { return holds(box, point); });
+                                [&](const auto& point) { return holds(other, point); });
                 EXPECT_FALSE(crosses) << edge << " passes through " << name;
             }
         }
@@ -990,7 +992,9 @@ TEST(Rendering, NoEdgePassesOverAVertexNotItsOwn) {
         SCOPED_TRACE(picture.what);
         for (const auto& [edge, points] : picture.geometry.edges) {
             const auto [from, to] = endsOf(edge);
-            for (const auto& [vertex, c] : picture.geometry.vertices) {
+            for (const auto& [vertex, outline] : picture.geometry.vertices) {
+                // A lambda of C++17 may not capture a structured binding.
+                const auto& c = outline;
                 const bool passesOver =
                     vertex != from && vertex != to &&
                     std::any_of(points.begin(), points.end(), [&](const auto& point) {
@@ -1217,6 +1221,7 @@ int totalLength(const std::vector<int>& ranks, const std::vector<RankedEdge>& ed
 std::vector<int> ranksByDot(GVC_t* context, int nodes, const std::vector<RankedEdge>& edges) {
     const GraphPointer graph(agopen(text("ranked"), Agdirected, nullptr));
     std::vector<Agnode_t*> made;
+    made.reserve(static_cast<std::size_t>(nodes));
     for (int v = 0; v < nodes; ++v)
         made.push_back(agnode(graph.get(), text(std::to_string(v)), 1));
     for (const RankedEdge& e : edges) {
@@ -1226,6 +1231,7 @@ std::vector<int> ranksByDot(GVC_t* context, int nodes, const std::vector<RankedE
     }
     EXPECT_EQ(gvLayout(context, graph.get(), "dot"), 0);
     std::vector<int> ranks;
+    ranks.reserve(made.size());
     for (Agnode_t* node : made)
         ranks.push_back(ND_rank(node));
     gvFreeLayout(context, graph.get());
@@ -1236,6 +1242,7 @@ std::vector<int> ranksByDot(GVC_t* context, int nodes, const std::vector<RankedE
 // longest paths put it: 5 + 1 rather than 5 + 5.
 TEST(MapRanks, PutEachNodeWhereItsEdgesAreShortestInAll) {
     std::vector<RankedEdge> chain;
+    chain.reserve(6);
     for (int v = 0; v < 5; ++v)
         chain.push_back({v, v + 1, 1});
     chain.push_back({6, 5, 1});
