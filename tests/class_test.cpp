@@ -450,11 +450,12 @@ TEST(MemoryRoom, LeavesWhatEachAddressSpaceLimitAllowsBeyondWhatIsHeldToTheByte)
 
 // A graph whose analysis does not fit is refused by the check before the reversal, not by an
 // allocation after it: under an address-space limit a mebibyte short of the analysis's peak, for
-// a graph whose reversed graph is most of the peak and for a chain whose search frames are a
-// sixth of it. The peaks are worked out by hand: the reversed graph's heads (16 bytes a vertex)
-// and cells (16 an edge), a flag and a stack entry (5 a vertex), and a search frame (8) for
-// every vertex a search could hold. Built directly in a child, which reports through its
-// status: 3 when nothing was refused, 4 when the refusal came only after the reversal.
+// a graph whose reversed graph is most of the peak, for a chain whose search frames are a
+// sixth of it, and for a star whose every cell is in the last list. The peaks are worked out by
+// hand: the reversed graph's heads (16 bytes a vertex) and cells (16 an edge), a flag and a stack
+// entry (5 a vertex), and a search frame (8) for every vertex a search could hold. Built directly
+// in a child, which reports through its status: 3 when nothing was refused, 4 when the refusal came
+// only after the reversal.
 TEST(MemoryRoom, AnAnalysisThatDoesNotFitIsRefusedBeforeTheReversal) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds terabytes of address space for its shadow memory";
@@ -477,6 +478,13 @@ TEST(MemoryRoom, AnAnalysisThatDoesNotFitIsRefusedBeforeTheReversal) {
          [](Graph& g) {
              for (int v = 1; v < vertices; ++v)
                  g.addEdge(v, v - 1);
+         },
+         (16 + 16 + 5 + 8) * std::size_t{vertices} - 16},
+        // Every cell in the last list, which a count of the cells must not pass over.
+        {"every edge leaving the last vertex",
+         [](Graph& g) {
+             for (int v = 0; v + 1 < vertices; ++v)
+                 g.addEdge(vertices - 1, v);
          },
          (16 + 16 + 5 + 8) * std::size_t{vertices} - 16},
     };
