@@ -2,8 +2,9 @@
 
 #include "cgraph_text.h"
 #include "graph_ids.h"
+#include "layout_budget.h"
+#include "picture_parts.h"
 #include "ranking.h"
-#include "render.h"
 
 #include <algorithm>
 #include <cmath>

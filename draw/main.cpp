@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "contained.h"
+#include "layout_budget.h"
 #include "output.h"
 #include "picture.h"
 #include "render.h"

@@ -2,7 +2,7 @@
 
 #include "cgraph_text.h"
 #include "graph_ids.h"
-#include "render.h"
+#include "picture_parts.h"
 
 #include <set>
 #include <string>

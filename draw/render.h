@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "layout_budget.h"
+
 enum class Format { dot, svg, png, pdf, html };
 
 // Every format, once: its name for -T, which is also the file ending that asks for it, another
@@ -54,53 +56,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How long a layout will take dot, known before it starts. Its time grows faster than the
-// picture: with the number of boxes, with the nodes and edges, and most with the edges that
-// close cycles inside a box, times the box's vertices (its tangle), which cost far more than a
-// long cycle's nodes and edges. The program's own notes are not counted, so that a picture's
-// size is the same with its key or without; a box's label is weighed with its box.
-struct LayoutSize {
-    int boxes = 0;
-    int nodesAndEdges = 0;
-    long long cycleEdges = 0;  // in all boxes: the pairs joined beyond the fewest that join each
-    long long tangle = 0;      // the sum over the boxes of their cycle edges times their vertices
-};
-enum class LayoutEffort { quick, slow, tooLarge };
-// What makes one box costly to lay out: its vertices, and the edges that close cycles among them.
-struct BoxTangle {
-    long long vertices = 0;
-    long long cycleEdges = 0;  // the pairs joined beyond the fewest that join the vertices
-    long long tangle() const { return cycleEdges * vertices; }
-};
-// The tangle of the box `cluster`; `root` holds its edges.
-BoxTangle tangleOf(Agraph_t* root, Agraph_t* cluster);
-LayoutSize layoutSizeOf(Agraph_t* graph);
-// Cuts the crossing minimisation of a layout predicted slow to a tenth of dot's default passes,
-// where most of its time goes; a user's -Gmclimit wins.
-void quickenSlowLayout(Agraph_t* graph);
-
-// The nodes that are the program's words rather than the run's: the key, the note of a run
-// without vertices, and each box's label (label_0, label_1 and so on), with the edges that place
-// them. They keep their look whatever the user sets, and are no part of the layout's size.
-constexpr const char* keyNodeName = "key";
-constexpr const char* emptyRunNodeName = "nothing";
-constexpr const char* boxLabelPrefix = "label_";
-// A component's box, a subgraph named cluster_0, cluster_1 and so on, which dot draws as a box.
-bool isBox(Agraph_t* subgraph);
-bool isBoxLabel(Agnode_t* node);
-
 // A bitmap is never wider or taller than this many pixels: larger ones are drawn at a lower
 // resolution, down to the lowest, since common image tools refuse to open them; one too large
 // even then is refused.
 constexpr double maxBitmapPixels = 16384;
 constexpr double lowestBitmapDpi = 1;
-
-// How a picture is laid out: by dot at once, or box by box and then the map of the boxes (see
-// composed_layout.h), which is quicker for large pictures.
-enum class LayoutKind { whole, composed };
-
-// How long laying a picture of `size` out takes, whole or composed.
-LayoutEffort effortOf(LayoutSize size, LayoutKind kind);
 
 // The picture's bytes in `format`. `attributes` are set after the program's own, on the graph
 // and on every vertex and edge, so they win.

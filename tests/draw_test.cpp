@@ -22,7 +22,9 @@
 
 #include "cgraph_text.h"
 #include "draw_run.h"
+#include "layout_budget.h"
 #include "picture.h"
+#include "picture_parts.h"
 #include "ranking.h"
 #include "render.h"
 #include "transcript.h"
