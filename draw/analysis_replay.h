@@ -3,7 +3,7 @@
 // the replay, and the component report.
 #pragma once
 
-#include "transcript.h"
+#include "recorded_run.h"
 #include "transcript_lines.h"
 
 namespace transcript_reading {

@@ -2,7 +2,7 @@
 // refusal, and the adjacency printout after it, each printout replayed from the one before.
 #pragma once
 
-#include "transcript.h"
+#include "recorded_run.h"
 #include "transcript_lines.h"
 
 namespace transcript_reading {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "transcript.h"
+#include "transcript_error.h"
 
 namespace transcript_reading {
 
