@@ -168,8 +168,8 @@ struct FromChild {
     std::string said;               // its first words, as many as are kept
     bool isCut = false;             // whether more came than are kept
     long long linesPassedOver = 0;  // the lines that came after the words kept
-    bool saidOutOfMemory = false;
-    std::string sizeField;  // the size's bytes, until all have come
+    bool saidOutOfMemory = false;   // once cut: whether the words held "out of memory"
+    std::string sizeField;          // the size's bytes, until all have come
 };
 
 // The most of the child's words kept to be said: a flood of warnings past it would cost the run
@@ -179,20 +179,19 @@ constexpr std::size_t mostWordsKept = std::size_t{1} << 20;
 // Keeps `bytes` of what the child says, up to mostWordsKept and then whole lines only, and
 // counts the lines past them.
 void keepWords(FromChild& received, std::string_view bytes) {
-    received.saidOutOfMemory |= bytes.find(ranOutOfMemory) != std::string_view::npos;
-    if (received.isCut) {
-        received.linesPassedOver += std::count(bytes.begin(), bytes.end(), '\n');
-        return;
+    if (!received.isCut) {
+        const std::size_t room = mostWordsKept - received.said.size();
+        received.said.append(bytes.substr(0, room));
+        if (bytes.size() <= room)
+            return;
+        // The line the cut fell in is passed over with the rest: its end comes after the cut.
+        received.saidOutOfMemory = received.said.find(ranOutOfMemory) != std::string::npos;
+        received.said.erase(received.said.rfind('\n') + 1);
+        received.isCut = true;
+        bytes.remove_prefix(room);
     }
-    const std::size_t room = mostWordsKept - received.said.size();
-    received.said.append(bytes.substr(0, room));
-    if (bytes.size() <= room)
-        return;
-    // The line the cut fell in is passed over with the rest: its end comes after the cut.
-    received.said.erase(received.said.rfind('\n') + 1);
-    received.isCut = true;
-    const std::string_view past = bytes.substr(room);
-    received.linesPassedOver = std::count(past.begin(), past.end(), '\n');
+    received.saidOutOfMemory |= bytes.find(ranOutOfMemory) != std::string_view::npos;
+    received.linesPassedOver += std::count(bytes.begin(), bytes.end(), '\n');
 }
 
 // Takes `bytes` of the picture's pipe: the size first, for which room is taken once, and then
@@ -275,7 +274,8 @@ struct ChildsEnd {
 // The words for a child that failed, from how it ended and what it said.
 std::string failureOf(const ChildsEnd& end, const FromChild& received) {
     const int status = end.status;
-    if (received.saidOutOfMemory || received.picture == ranOutOfMemory)
+    if (received.said.find(ranOutOfMemory) != std::string::npos || received.saidOutOfMemory ||
+        received.picture == ranOutOfMemory)
         return "Graphviz ran out of memory while laying out the picture (it may take " + end.room +
                "); nothing written";
     const std::optional<long long> killsAfter = outOfMemoryKills();
