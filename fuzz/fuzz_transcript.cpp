@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transcript.h"
+#include "transcript/transcript.h"
 
 namespace {
 

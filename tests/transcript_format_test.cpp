@@ -1,5 +1,5 @@
 // scc writes its transcript with the texts of main.cpp, and scc-draw reads it with those of
-// draw/transcript.cpp. The cases' expected outputs hold scc to its texts; here the reader is held
+// draw/transcript/. The cases' expected outputs hold scc to its texts; here the reader is held
 // to the same outputs: every case that has a graph is read, as the run its lists give. The
 // README's example session is held to the worked run's case, so that it shows what scc writes.
 

@@ -21,7 +21,7 @@
 
 #include "expected_transcript.h"
 #include "launch.h"
-#include "transcript.h"
+#include "transcript/transcript.h"
 
 using Lists = std::vector<std::vector<int>>;
 

@@ -1,0 +1,153 @@
+#include "layout/composed/composed_layout.h"
+
+#include "layout/composed/box_inside.h"
+#include "layout/composed/crossings.h"
+#include "layout/composed/force_inside.h"
+#include "layout/composed/geometry.h"
+#include "layout/composed/map.h"
+#include "layout/composed/ranked_inside.h"
+#include "layout/composed/route.h"
+#include "layout/layout_budget.h"
+#include "picture/cgraph_text.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+using namespace composed;
+
+namespace {
+
+// dot draws a box's inside in ranks, as it draws the whole picture, up to a small tangle and a
+// hundred or so vertices: past them its time grows fast, and a long cycle becomes a column of
+// them. A force-directed engine draws a larger box as a square: neato for a few hundred
+// vertices, sfdp, which is quicker and rougher, for more (docs/layout-times.md).
+constexpr long long rankedTangle = 4000;
+constexpr long long rankedVertices = 120;
+constexpr long long neatoVertices = 300;
+
+// Lays the inside of `box` out alone: by dot where that is quick, by force past it.
+std::optional<BoxInside> layOutInside(GVC_t* context, Agraph_t* picture, Agraph_t* box,
+                                      const Crossings& crossings, pointf rankDirection) {
+    const BoxTangle tangle = tangleOf(picture, box);
+    if (tangle.tangle() <= rankedTangle && tangle.vertices <= rankedVertices)
+        return layOutRanked(context, picture, box, crossings);
+    return layOutByForce(context, picture, box, crossings,
+                         tangle.vertices <= neatoVertices ? "neato" : "sfdp", rankDirection);
+}
+
+// An edge from a vertex of one box to a vertex of another: its tail's way out to its box's side,
+// along the moat to where the map's route between the two boxes starts, that route, along the
+// head box's moat to its vertex's side, and the head's way in.
+Route crossingRoute(const Route& exit, const Route& mapRoute, const Route& entry, boxf from,
+                    boxf to, pointf rankDirection) {
+    if (exit.points.empty() || entry.points.empty() || mapRoute.points.empty())
+        return {};
+    const pointf across = acrossOf(rankDirection);
+    const double pastTail = farSideOf(from, rankDirection) + moat / 2;
+    const double beforeHead = nearSideOf(to, rankDirection) - moat / 2;
+    const pointf leave = exit.points.back();
+    const pointf arrive = entry.points.front();
+    const pointf mapStart = mapRoute.points.front();
+    const pointf mapEnd = mapRoute.points.back();
+    Route route = exit;
+    extendStraight(route, {pointAt(pastTail, along(leave, across), rankDirection),
+                           pointAt(pastTail, along(mapStart, across), rankDirection), mapStart});
+    route.points.insert(route.points.end(), mapRoute.points.begin() + 1, mapRoute.points.end());
+    extendStraight(route, {pointAt(beforeHead, along(mapEnd, across), rankDirection),
+                           pointAt(beforeHead, along(arrive, across), rankDirection), arrive});
+    route.points.insert(route.points.end(), entry.points.begin() + 1, entry.points.end());
+    route.endTip = entry.endTip;
+    return route;
+}
+
+// Says how many edges of boxes drawn by force still pass over a vertex that is not theirs, or
+// their box's label, and where.
+void reportStrikes(const std::vector<Agraph_t*>& boxes, const std::vector<BoxInside>& insides,
+                   std::vector<std::string>& notices) {
+    int strikes = 0;
+    std::string where;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        if (insides[b].strikes == 0)
+            continue;
+        strikes += insides[b].strikes;
+        const std::string name = agnameof(boxes[b]);
+        where += (where.empty() ? "" : ", ") + name.substr(name.find('_') + 1);
+    }
+    if (strikes > 0)
+        notices.push_back(std::to_string(strikes) +
+                          " edges of the densest components pass over a vertex that is not "
+                          "theirs, in component" +
+                          (where.find(',') == std::string::npos ? " " : "s ") + where);
+}
+
+// Moves each box's inside to its place in the map; returns by how much each box was moved.
+std::vector<pointf> placeBoxes(const std::vector<Agraph_t*>& boxes,
+                               const std::vector<BoxInside>& insides, const Map& map,
+                               std::unordered_map<Agnode_t*, pointf>& centres) {
+    std::vector<pointf> offsets;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        offsets.push_back(centreOf(map.boxes[b]) - centreOf(insides[b].bounds));
+        set(boxes[b], "bb", bbOf(map.boxes[b]));
+        for (const auto& [node, centre] : insides[b].centres)
+            centres[node] = centre + offsets[b];
+        for (const auto& [edge, route] : insides[b].routes)
+            set(edge, "pos", posOf(moved(route, offsets[b])));
+    }
+    return offsets;
+}
+
+void routeCrossings(const Crossings& crossings, const std::vector<BoxInside>& insides,
+                    const std::vector<pointf>& offsets, const Map& map, pointf rankDirection) {
+    for (Agedge_t* edge : crossings.edges) {
+        const int from = crossings.boxOf.at(agtail(edge));
+        const int to = crossings.boxOf.at(aghead(edge));
+        const Route route = crossingRoute(
+            moved(insides[from].exits.at(agtail(edge)), offsets[from]), map.routes.at({from, to}),
+            moved(insides[to].entries.at(aghead(edge)), offsets[to]), map.boxes[from],
+            map.boxes[to], rankDirection);
+        set(edge, "pos", posOf(route));
+    }
+}
+
+// A straight line for every edge that no layout routed: the unseen ties of labels to roots.
+void routeTheRest(Agraph_t* picture, const std::unordered_map<Agnode_t*, pointf>& centres) {
+    for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node))
+        for (Agedge_t* edge = agfstout(picture, node); edge != nullptr;
+             edge = agnxtout(picture, edge))
+            if (agget(edge, text("pos")) == nullptr || *agget(edge, text("pos")) == '\0')
+                set(edge, "pos",
+                    posOf(straightRoute(centres.at(agtail(edge)), centres.at(aghead(edge)))));
+}
+
+}  // namespace
+
+bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& notices) {
+    std::vector<Agraph_t*> boxes;
+    collectBoxes(picture, boxes);
+    const Crossings crossings = crossingsOf(picture, boxes);
+    const pointf rankDirection = rankDirectionOf(picture);
+    std::vector<BoxInside> insides;
+    for (Agraph_t* cluster : boxes) {
+        std::optional<BoxInside> inside =
+            layOutInside(context, picture, cluster, crossings, rankDirection);
+        if (!inside)
+            return false;
+        insides.push_back(std::move(*inside));
+    }
+    reportStrikes(boxes, insides, notices);
+    const std::optional<Map> map = layOutMap(context, picture, insides, crossings);
+    if (!map)
+        return false;
+
+    std::unordered_map<Agnode_t*, pointf> centres = map->others;
+    const std::vector<pointf> offsets = placeBoxes(boxes, insides, *map, centres);
+    for (const auto& [node, centre] : centres)
+        set(node, "pos", pointText(centre));
+    routeCrossings(crossings, insides, offsets, *map, rankDirection);
+    routeTheRest(picture, centres);
+    set(picture, "bb", bbOf(map->bounds));
+    return true;
+}

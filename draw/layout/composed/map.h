@@ -1,0 +1,41 @@
+// The map of the boxes: each box a node of its inside's size, laid out by dot, with an edge for
+// each pair of boxes that edges of the picture join.
+#pragma once
+
+#include <graphviz/gvc.h>
+
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "layout/composed/box_inside.h"
+#include "layout/composed/crossings.h"
+#include "layout/composed/route.h"
+
+namespace composed {
+
+// Points round a box's inside, as dot leaves round a cluster's.
+constexpr double boxMargin = 8;
+// Points kept clear round each box in the map: an edge between boxes runs in it from its vertex's
+// side of the box to where the map's route leaves the box, or from where it comes in, and so
+// passes no other box on the way.
+constexpr double moat = 8;
+
+// The boxes laid out as the nodes of a DAG, each of its inside's size and margin, with one edge
+// for each pair of boxes that edges of the picture join; the picture's nodes outside every box
+// (its key) are laid out beside them.
+struct Map {
+    boxf bounds;
+    std::vector<boxf> boxes;
+    std::unordered_map<Agnode_t*, pointf> others;
+    std::map<std::pair<int, int>, Route> routes;
+};
+
+// The boxes of `insides` laid out as the map, and the picture's nodes outside every box beside
+// them; none where dot failed.
+std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
+                             const std::vector<BoxInside>& insides, const Crossings& crossings);
+
+}  // namespace composed

@@ -1,0 +1,134 @@
+#include "layout/composed/obstacles.h"
+
+#include "layout/composed/geometry.h"
+#include "picture/picture_parts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace composed {
+
+namespace {
+
+// The vertices and label of a box drawn by force, filed by the square of the plane each stands
+// in, so that what a point of an edge falls on is found among a few.
+class Obstacles {
+public:
+    explicit Obstacles(const BoxInside& laidOut) : inside(laidOut) {
+        for (const auto& [node, half] : inside.halves)
+            if (!isBoxLabel(node))
+                cell = std::max(cell, 2 * half.x);
+        for (const auto& [node, centre] : inside.centres) {
+            if (isBoxLabel(node))
+                label = {centre - inside.halves.at(node), centre + inside.halves.at(node)};
+            else
+                cells[keyOf(std::floor(centre.x / cell), std::floor(centre.y / cell))].push_back(
+                    node);
+        }
+    }
+
+    // Whether `point` falls on the label or on a vertex other than `tail` and `head`.
+    bool isStruck(pointf point, Agnode_t* tail, Agnode_t* head) const {
+        if (label && point.x >= label->LL.x && point.x <= label->UR.x && point.y >= label->LL.y &&
+            point.y <= label->UR.y)
+            return true;
+        const double column = std::floor(point.x / cell), row = std::floor(point.y / cell);
+        for (int across = -1; across <= 1; ++across) {
+            for (int down = -1; down <= 1; ++down) {
+                const auto found = cells.find(keyOf(column + across, row + down));
+                if (found == cells.end())
+                    continue;
+                for (Agnode_t* vertex : found->second)
+                    if (vertex != tail && vertex != head &&
+                        distanceBetween(point, inside.centres.at(vertex)) <
+                            inside.halves.at(vertex).x)
+                        return true;
+            }
+        }
+        return false;
+    }
+
+    // Points are taken along a route this far apart, near enough to fall on any vertex it crosses.
+    double sampleSpacing() const { return cell / 4; }
+
+private:
+    static long long keyOf(double column, double row) {
+        return static_cast<long long>(column) * 4000037LL + static_cast<long long>(row);
+    }
+
+    const BoxInside& inside;
+    double cell = 1;
+    std::optional<boxf> label;
+    std::unordered_map<long long, std::vector<Agnode_t*>> cells;
+};
+
+// Whether a point along `route` falls on the label or on a vertex other than its ends.
+bool isStruck(const Route& route, const Obstacles& obstacles, Agnode_t* tail, Agnode_t* head) {
+    for (std::size_t k = 0; k + 3 < route.points.size(); k += 3) {
+        const double length = distanceBetween(route.points[k], route.points[k + 3]);
+        const int samples = 2 + static_cast<int>(length / obstacles.sampleSpacing());
+        for (int step = 0; step <= samples; ++step)
+            if (obstacles.isStruck(pointOnCubic(route.points, k, double(step) / samples), tail,
+                                   head))
+                return true;
+    }
+    return false;
+}
+
+// A straight route bowed to one side, `depth` points at the most, its last third still along
+// the straight line, so that an arrowhead at its end points the way it goes.
+Route bowed(const Route& straight, double depth) {
+    const pointf from = straight.points.front();
+    const pointf to = straight.points.back();
+    const double length = distanceBetween(from, to);
+    if (length == 0)
+        return straight;
+    const pointf normal{(from.y - to.y) / length, (to.x - from.x) / length};
+    // A cubic whose first control point stands h off the line bows out by 4h/9 at the most.
+    const double pull = depth * 9 / 4;
+    Route route = straight;
+    route.points = {from, from + (1.0 / 3) * (to - from) + pull * normal,
+                    from + (2.0 / 3) * (to - from), to};
+    return route;
+}
+
+// `route` as it stands where it falls on nothing, or bowed round what it falls on, a vertex's
+// width further to one side or the other at each try; false where every try falls on something.
+bool routeAround(Route& route, const Obstacles& obstacles, Agnode_t* tail, Agnode_t* head) {
+    constexpr int tries = 8;
+    if (!isStruck(route, obstacles, tail, head))
+        return true;
+    for (int k = 1; k <= tries; ++k) {
+        for (const double side : {1.0, -1.0}) {
+            const Route tried = bowed(route, side * k * 2 * obstacles.sampleSpacing());
+            if (!isStruck(tried, obstacles, tail, head)) {
+                route = tried;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int routeAroundVertices(BoxInside& inside) {
+    const Obstacles obstacles(inside);
+    int strikes = 0;
+    const auto bowAround = [&](Route& route, Agnode_t* tail, Agnode_t* head) {
+        strikes += !routeAround(route, obstacles, tail, head);
+        for (const pointf& point : route.points)
+            include(inside.bounds, point);
+    };
+    for (auto& [edge, route] : inside.routes)
+        bowAround(route, agtail(edge), aghead(edge));
+    for (auto* ways : {&inside.exits, &inside.entries})
+        for (auto& [vertex, route] : *ways)
+            bowAround(route, vertex, vertex);
+    return strikes;
+}
+
+}  // namespace composed

@@ -1,0 +1,438 @@
+// The geometry of laid-out pictures, read back from their SVG with a real XML parser: labels,
+// boxes, vertices and edges, whole and composed.
+
+#include <graphviz/gvc.h>
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draw/draw_run.h"
+#include "layout/layout_budget.h"
+#include "layout/ranking.h"
+#include "picture/cgraph_text.h"
+#include "picture/picture.h"
+#include "picture/picture_parts.h"
+#include "render/render.h"
+#include "render/xml_check.h"
+#include "transcript/transcript.h"
+
+namespace {
+
+// What an SVG shows of a picture, for its geometry: the text of every box's label, as a box of
+// its own, and points along every edge's path.
+struct PictureGeometry {
+    struct TextBox {
+        double left, top, right, bottom;
+        std::string text;
+    };
+    struct Circle {
+        double x, y, radius;
+    };
+    std::vector<TextBox> labels;
+    std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> edges;
+    std::map<std::string, TextBox> boxes;  // by name (cluster_0, ...), as the rectangle drawn
+    std::map<int, Circle> vertices;        // by id, as the outermost outline drawn
+};
+
+std::string propertyOf(xmlNode* element, const char* name) {
+    xmlChar* const value = xmlGetProp(element, BAD_CAST name);
+    std::string text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
+    xmlFree(value);
+    return text;
+}
+
+std::string textOf(xmlNode* element) {
+    xmlChar* const content = xmlNodeGetContent(element);
+    std::string text = content == nullptr ? "" : reinterpret_cast<const char*>(content);
+    xmlFree(content);
+    return text;
+}
+
+xmlNode* childNamed(xmlNode* element, const char* name) {
+    for (xmlNode* child = element->children; child != nullptr; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && xmlStrEqual(child->name, BAD_CAST name))
+            return child;
+    return nullptr;
+}
+
+// A label's text as wide as its letters could be (0.6 of the font's size each; Times's letters
+// are narrower), from its ascent to its descent.
+PictureGeometry::TextBox boxOfText(xmlNode* text) {
+    const double x = std::stod(propertyOf(text, "x"));
+    const double y = std::stod(propertyOf(text, "y"));
+    const double size = std::stod(propertyOf(text, "font-size"));
+    const std::string content = textOf(text);
+    const double width = 0.6 * size * static_cast<double>(content.size());
+    const std::string anchor = propertyOf(text, "text-anchor");
+    const double left = anchor == "end" ? x - width : anchor == "middle" ? x - width / 2 : x;
+    return {left, y - 0.8 * size, left + width, y + 0.25 * size, content};
+}
+
+// Points along a path of cubic Bezier pieces, as Graphviz writes an edge: M x,y C x,y x,y x,y ...
+std::vector<std::pair<double, double>> pointsAlong(const std::string& path) {
+    std::vector<double> numbers;
+    for (std::size_t at = 0; (at = path.find_first_of("-0123456789.", at)) != std::string::npos;) {
+        std::size_t used = 0;
+        numbers.push_back(std::stod(path.substr(at), &used));
+        at += used;
+    }
+    std::vector<std::pair<double, double>> points;
+    const auto pointAt = [&](std::size_t k) {
+        return std::pair{numbers[2 * k], numbers[2 * k + 1]};
+    };
+    for (std::size_t k = 0; 2 * (k + 3) + 1 < numbers.size(); k += 3) {
+        const auto [x0, y0] = pointAt(k);
+        const auto [x1, y1] = pointAt(k + 1);
+        const auto [x2, y2] = pointAt(k + 2);
+        const auto [x3, y3] = pointAt(k + 3);
+        for (int step = 0; step <= 20; ++step) {
+            const double t = step / 20.0;
+            const double u = 1 - t;
+            points.emplace_back(
+                u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3,
+                u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3);
+        }
+    }
+    return points;
+}
+
+// The first element named `name` at any depth below `element`.
+xmlNode* descendantNamed(xmlNode* element, const char* name) {
+    for (xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(child->name, BAD_CAST name))
+            return child;
+        if (xmlNode* const found = descendantNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The rectangle round a polygon's points, "x,y x,y ...".
+PictureGeometry::TextBox rectangleOf(const std::string& points, const std::string& name) {
+    PictureGeometry::TextBox box{1e300, 1e300, -1e300, -1e300, name};
+    std::istringstream pairs(points);
+    for (double x = 0, y = 0; pairs >> x && pairs.ignore(1) && pairs >> y;) {
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+               std::max(box.bottom, y), name};
+    }
+    return box;
+}
+
+// A vertex's outermost outline: the largest of its ellipses (a root has two), taken as a circle
+// of its larger radius.
+PictureGeometry::Circle outlineOf(xmlNode* node) {
+    PictureGeometry::Circle outline{0, 0, 0};
+    for (xmlNode* at = descendantNamed(node, "ellipse"); at != nullptr; at = at->next) {
+        if (at->type != XML_ELEMENT_NODE || !xmlStrEqual(at->name, BAD_CAST "ellipse"))
+            continue;
+        const double radius =
+            std::max(std::stod(propertyOf(at, "rx")), std::stod(propertyOf(at, "ry")));
+        if (radius > outline.radius)
+            outline = {std::stod(propertyOf(at, "cx")), std::stod(propertyOf(at, "cy")), radius};
+    }
+    return outline;
+}
+
+bool isVertexName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+void collectGeometry(xmlNode* element, PictureGeometry& geometry) {
+    for (xmlNode* child = element; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(child->name, BAD_CAST "g")) {
+            const std::string kind = propertyOf(child, "class");
+            xmlNode* const title = childNamed(child, "title");
+            const std::string name = title == nullptr ? "" : textOf(title);
+            // A label of its own node, or the box's own, wherever a picture puts it.
+            const bool isLabelNode =
+                kind == "node" && name.compare(0, std::strlen(boxLabelPrefix), boxLabelPrefix) == 0;
+            if ((isLabelNode || kind == "cluster") && childNamed(child, "text") != nullptr)
+                geometry.labels.push_back(boxOfText(childNamed(child, "text")));
+            if (kind == "edge")
+                geometry.edges.emplace_back(
+                    name, pointsAlong(propertyOf(childNamed(child, "path"), "d")));
+            if (kind == "cluster" && childNamed(child, "polygon") != nullptr)
+                geometry.boxes[name] =
+                    rectangleOf(propertyOf(childNamed(child, "polygon"), "points"), name);
+            if (kind == "node" && isVertexName(name))
+                geometry.vertices[std::stoi(name)] = outlineOf(child);
+        }
+        collectGeometry(child->children, geometry);
+    }
+}
+
+PictureGeometry geometryOf(const std::string& svgText) {
+    xmlDoc* const svg = xmlReadMemory(svgText.data(), static_cast<int>(svgText.size()),
+                                      "picture.svg", nullptr, XML_PARSE_NONET);
+    PictureGeometry geometry;
+    if (svg != nullptr)
+        collectGeometry(xmlDocGetRootElement(svg), geometry);
+    xmlFreeDoc(svg);
+    return geometry;
+}
+
+// The worked run, a chain of five components, the README's larger example and 30 random runs of
+// up to 40 vertices, each with what it is.
+std::vector<std::pair<std::string, std::string>> picturedRuns() {
+    std::vector<std::pair<std::string, std::string>> runs = {
+        {"the worked run", caseOutput("worked_run")},
+        {"a chain of five components", runProgram("5\n0 1\n1 2\n2 3\n3 4\n-1 -1\n").output},
+        {"the larger example",
+         runProgram(readFile(std::string(SCC_DOCS) + "/larger_example.in")).output},
+    };
+    std::mt19937 rng(40);
+    for (int round = 0; round < 30; ++round) {
+        const int n = std::uniform_int_distribution<int>(2, 40)(rng);
+        std::ostringstream input;
+        input << n << '\n';
+        for (int pair = std::uniform_int_distribution<int>(0, 2 * n)(rng); pair > 0; --pair)
+            input << rng() % n << ' ' << rng() % n << '\n';
+        input << "-1 -1\n";
+        runs.emplace_back("random input:\n" + input.str(), runProgram(input.str()).output);
+    }
+    return runs;
+}
+
+// Random input of `vertices` vertices and `pairs` pairs, the same for the same seed.
+std::string randomInput(int vertices, int pairs, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::ostringstream input;
+    input << vertices << '\n';
+    for (int pair = 0; pair < pairs; ++pair)
+        input << rng() % vertices << ' ' << rng() % vertices << '\n';
+    input << "-1 -1\n";
+    return input.str();
+}
+
+// `pairs` components of two vertices joined both ways, each joined to the next: each box has its
+// ways in and out, and dot lays out as many boxes with them in one process.
+std::string chainOfPairs(int pairs) {
+    std::ostringstream input;
+    input << 2 * pairs << '\n';
+    for (int p = 0; p < pairs; ++p) {
+        input << 2 * p << ' ' << 2 * p + 1 << '\n' << 2 * p + 1 << ' ' << 2 * p << '\n';
+        if (p + 1 < pairs)
+            input << 2 * p + 1 << ' ' << 2 * p + 2 << '\n';
+    }
+    input << "-1 -1\n";
+    return input.str();
+}
+
+// A picture of a run as laid out one way, with what it is, the run and its geometry.
+struct LaidOutPicture {
+    std::string what;
+    bool isComposed;
+    bool hasBoxesDrawnByForce;  // whose edges may pass over a vertex, as scc-draw then says
+    RecordedRun run;
+    PictureGeometry geometry;
+};
+
+// The pictured runs laid out whole and composed, and, composed alone, a run with one large
+// component dense with edges, a run of 1,000 vertices, a chain of 600 boxes of two vertices and
+// the larger example in the three other directions; drawn once for all the tests below.
+const std::vector<LaidOutPicture>& laidOutPictures() {
+    static const std::vector<LaidOutPicture> pictures = [] {
+        std::vector<std::pair<std::string, std::string>> composedOnly = {
+            {"300 vertices, 900 pairs", runProgram(randomInput(300, 900, 7)).output},
+            {"1,000 vertices, 1,500 pairs", runProgram(randomInput(1000, 1500, 5)).output},
+            {"600 two-vertex components in a chain", runProgram(chainOfPairs(600)).output},
+        };
+        std::vector<LaidOutPicture> laidOut;
+        const auto draw = [&](const std::string& layout, const std::string& what,
+                              const std::string& transcript, bool byForce,
+                              const std::string& direction = "") {
+            std::vector<std::string> options = {"-T", "svg", "--layout=" + layout};
+            if (!direction.empty())
+                options.push_back("-Grankdir=" + direction);
+            const DrawRun drawn = runDraw(options, transcript);
+            EXPECT_EQ(drawn.exitStatus, 0) << what << '\n' << drawn.errors;
+            laidOut.push_back({layout + direction + ": " + what, layout == "composed", byForce,
+                               readTranscript(transcript), geometryOf(drawn.output)});
+        };
+        for (const auto& [what, transcript] : picturedRuns()) {
+            draw("whole", what, transcript, false);
+            draw("composed", what, transcript, false);
+        }
+        for (const auto& [what, transcript] : composedOnly)
+            draw("composed", what, transcript, true);
+        // Edges between boxes leave and enter by the sides that the ranks follow each other to.
+        for (const char* direction : {"LR", "BT", "RL"})
+            draw("composed", "the larger example", picturedRuns()[2].second, false, direction);
+        return laidOut;
+    }();
+    return pictures;
+}
+
+using Rectangle = PictureGeometry::TextBox;
+
+bool holds(const Rectangle& box, std::pair<double, double> point) {
+    return point.first >= box.left && point.first <= box.right && point.second >= box.top &&
+           point.second <= box.bottom;
+}
+
+bool overlap(const Rectangle& a, const Rectangle& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+Rectangle squareOf(const PictureGeometry::Circle& c) {
+    return {c.x - c.radius, c.y - c.radius, c.x + c.radius, c.y + c.radius, ""};
+}
+
+// No edge's path runs through the label of a box.
+TEST(Layout, NoEdgeCrossesAComponentsLabel) {
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        SCOPED_TRACE(picture.what);
+        const PictureGeometry& geometry = picture.geometry;
+        EXPECT_EQ(static_cast<int>(geometry.labels.size()), picture.run.componentCount);
+        for (const auto& [edge, points] : geometry.edges) {
+            ASSERT_FALSE(points.empty()) << edge;
+            for (const Rectangle& label : geometry.labels) {
+                const bool crosses =
+                    std::any_of(points.begin(), points.end(),
+                                [&](const auto& point) { return holds(label, point); });
+                EXPECT_FALSE(crosses) << "the edge " << edge << " crosses the label " << label.text;
+            }
+        }
+    }
+}
+
+// Every vertex stands wholly inside its own component's box and touches no other box, no two
+// vertices overlap, and no two boxes do.
+TEST(Layout, EachVertexStandsInItsOwnBoxAloneAndNothingOverlaps) {
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        SCOPED_TRACE(picture.what);
+        const PictureGeometry& geometry = picture.geometry;
+        ASSERT_EQ(static_cast<int>(geometry.vertices.size()), picture.run.vertexCount);
+        ASSERT_EQ(static_cast<int>(geometry.boxes.size()), picture.run.componentCount);
+        for (const auto& [vertex, circle] : geometry.vertices) {
+            const std::string own = "cluster_" + std::to_string(picture.run.componentOf[vertex]);
+            const Rectangle square = squareOf(circle);
+            const Rectangle& box = geometry.boxes.at(own);
+            EXPECT_TRUE(square.left >= box.left && square.right <= box.right &&
+                        square.top >= box.top && square.bottom <= box.bottom)
+                << "vertex " << vertex << " is not wholly inside " << own;
+            for (const auto& [name, other] : geometry.boxes)
+                EXPECT_TRUE(name == own || !overlap(square, other))
+                    << "vertex " << vertex << " touches " << name;
+            for (auto other = geometry.vertices.upper_bound(vertex);
+                 other != geometry.vertices.end(); ++other) {
+                const double apart =
+                    std::hypot(circle.x - other->second.x, circle.y - other->second.y);
+                EXPECT_GE(apart, circle.radius + other->second.radius)
+                    << "vertices " << vertex << " and " << other->first << " overlap";
+            }
+        }
+        for (auto box = geometry.boxes.begin(); box != geometry.boxes.end(); ++box)
+            for (auto other = std::next(box); other != geometry.boxes.end(); ++other)
+                EXPECT_FALSE(overlap(box->second, other->second))
+                    << box->first << " and " << other->first << " overlap";
+    }
+}
+
+// The tail and head of an edge named as the SVG names it, "tail->head".
+std::pair<int, int> endsOf(const std::string& edge) {
+    const std::size_t arrow = edge.find("->");
+    return {std::stoi(edge.substr(0, arrow)), std::stoi(edge.substr(arrow + 2))};
+}
+
+// Every edge of the run is drawn once, from its tail's outline to its head's, and, composed, an
+// edge between two components passes through no third component's box: it runs in the open
+// between them. dot's own layout of the whole picture crosses a box now and then.
+TEST(Layout, EveryEdgeRunsOnceFromItsTailToItsHeadAndThroughNoOtherBox) {
+    // The room an arrowhead and the outline's stroke take between a path's end and the outline.
+    constexpr double reach = 16;
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        SCOPED_TRACE(picture.what);
+        const PictureGeometry& geometry = picture.geometry;
+        std::map<std::string, int> drawn;
+        for (const auto& [edge, points] : geometry.edges)
+            ++drawn[edge];
+        for (int from = 0; from < picture.run.vertexCount; ++from) {
+            for (int to : picture.run.lists[from]) {
+                const std::string name = std::to_string(from) + "->" + std::to_string(to);
+                EXPECT_EQ(drawn[name], 1) << name;
+            }
+        }
+        const auto isNear = [&](std::pair<double, double> point, int vertex, double slack) {
+            const PictureGeometry::Circle& c = geometry.vertices.at(vertex);
+            const double apart = std::hypot(point.first - c.x, point.second - c.y);
+            return apart >= c.radius - slack && apart <= c.radius + slack;
+        };
+        for (const auto& [edge, points] : geometry.edges) {
+            const auto [from, to] = endsOf(edge);
+            ASSERT_FALSE(points.empty()) << edge;
+            EXPECT_TRUE(isNear(points.front(), from, 2)) << edge << " does not leave its tail";
+            EXPECT_TRUE(isNear(points.back(), to, reach)) << edge << " does not reach its head";
+            const int tailBox = picture.run.componentOf[from];
+            const int headBox = picture.run.componentOf[to];
+            for (const auto& [name, box] : geometry.boxes) {
+                if (!picture.isComposed || name == "cluster_" + std::to_string(tailBox) ||
+                    name == "cluster_" + std::to_string(headBox))
+                    continue;
+                // A lambda of C++17 may not capture a structured binding.
+                const auto& other = box;
+                const bool crosses =
+                    std::any_of(points.begin(), points.end(),
+                                [&](const auto& point) { return holds(other, point); });
+                EXPECT_FALSE(crosses) << edge << " passes through " << name;
+            }
+        }
+    }
+}
+
+// No edge passes over a vertex other than its own two ends, where dot draws every box: a box
+// dense enough to be drawn by force may leave some, and scc-draw says how many.
+TEST(Layout, NoEdgePassesOverAVertexNotItsOwn) {
+    // The outline's stroke, which an edge leaving or reaching a vertex beside it may graze.
+    constexpr double stroke = 1;
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        if (picture.hasBoxesDrawnByForce)
+            continue;
+        SCOPED_TRACE(picture.what);
+        for (const auto& [edge, points] : picture.geometry.edges) {
+            const auto [from, to] = endsOf(edge);
+            for (const auto& [vertex, outline] : picture.geometry.vertices) {
+                // A lambda of C++17 may not capture a structured binding.
+                const auto& c = outline;
+                const bool passesOver =
+                    vertex != from && vertex != to &&
+                    std::any_of(points.begin(), points.end(), [&](const auto& point) {
+                        return std::hypot(point.first - c.x, point.second - c.y) <
+                               c.radius - stroke;
+                    });
+                EXPECT_FALSE(passesOver) << edge << " passes over vertex " << vertex;
+            }
+        }
+    }
+}
+
+// Asked for dot's newer ranking, a composed layout still draws: the parts keep the older one.
+TEST(Layout, ANewerRankingAskedForStillGivesAComposedPicture) {
+    for (const char* value : {"true", "false"}) {
+        const DrawRun run =
+            runDraw({"--layout=composed", "-T", "svg", std::string("-Gnewrank=") + value},
+                    caseOutput("worked_run"));
+        EXPECT_EQ(run.exitStatus, 0) << value << ": " << run.errors;
+    }
+}
+
+}  // namespace
