@@ -16,20 +16,23 @@
 //
 // The file, in order:
 //   The machinery's interface  what the graph and the analysis take from the machinery: the
-//                         memory check, pages mapped straight from the kernel, the line builder
-//                         and prefetching; declared here, defined after main.
-//   The graph             Node, the CellArena its cells are carved from, ListHead and its
-//                         blocks (firstBlockSize), Graph (the lists, their rules, the printout,
-//                         the reversal), and the CellCursor the reversal walks the cells with.
+//                         memory check, pages mapped straight from the kernel, the line builder,
+//                         prefetching and the lists' storage (AdjacencyLists); declared here,
+//                         defined after main.
+//   The graph             Node and Graph: the lists, their rules, the printout, the reversal.
 //   The analysis          VertexFlags and StronglyConnectedComponent: Kosaraju's two passes and
 //                         the report.
 //   The console driver    the standard streams' buffers and the standard descriptors'
-//                         reservation (declared), getIntegerInput, highestId, runSession (a
-//                         whole run), writeFailureReason, runReportingFailures (its failures
-//                         turned into their messages) and main.
+//                         reservation (declared), getIntegerInput, highestId, the memory checks
+//                         at the count and before the analysis, runSession (a whole run),
+//                         writeFailureReason, runReportingFailures (its failures turned into
+//                         their messages) and main.
 //   The machinery         how much memory the process can still be given (the machine, its
-//                         cgroups, its address-space limits), and the definitions of what the
-//                         parts above declare. A first reading may skip it.
+//                         cgroups, its address-space limits), the lists' storage (the CellArena
+//                         their cells are carved from, ListHead and its blocks, the cursor and
+//                         the look-ahead the reversal walks the cells with), and the
+//                         definitions of what the other parts above declare. A first reading
+//                         may skip it.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,6 +77,8 @@
 // ---- The machinery's interface -----------------------------------------------------------------
 //
 // What the graph and the analysis take from the machinery, declared here and defined after main.
+struct Node;
+
 namespace machinery {
 
 // Refuses, as the allocation itself would, memory that the process cannot be given: what the
@@ -100,24 +105,6 @@ private:
     static constexpr std::size_t hugePageBytes = std::size_t{2} << 20;
     std::size_t bytes;
     void* start = nullptr;
-};
-
-// An array of trivial values on pages of its own, all zero at first: all-zero must be every
-// entry's initial state.
-template <typename T>
-class ZeroPages {
-    static_assert(std::is_trivial_v<T>, "entries are never constructed or destroyed");
-
-public:
-    explicit ZeroPages(std::size_t count)
-        : pages(count * sizeof(T)), entries(static_cast<T*>(pages.data())) {}
-
-    T& operator[](std::size_t i) { return entries[i]; }
-    const T& operator[](std::size_t i) const { return entries[i]; }
-
-private:
-    MappedPages pages;
-    T* entries;
 };
 
 // A line built whole before it is written, so that it reaches the stream in a single write
@@ -169,13 +156,69 @@ inline void forWriting(const void* address) { __builtin_prefetch(address, 1); }
 
 }  // namespace prefetch
 
+// The graph's lists, as the graph asks for them: one per vertex, of cells that never move. Where
+// the cells lie, and how a walk along them is kept quick, is defined with the machinery.
+class CellArena;
+struct ListHead;
+class AdjacencyLists {
+public:
+    // N lists, all empty, which take no time and no memory per list until a list grows.
+    explicit AdjacencyLists(int N);
+    ~AdjacencyLists();
+    AdjacencyLists(const AdjacencyLists&) = delete;
+    AdjacencyLists& operator=(const AdjacencyLists&) = delete;
+
+    // Where a list ends: its last cell, nullptr when it has none, and whether that cell fills
+    // its block.
+    struct End {
+        Node* last;
+        bool fillsBlock;
+    };
+
+    // The first cell of v's list, nullptr while it has none.
+    const Node* first(int v) const;
+    End endOf(int v) const;
+    // Whether the list of va, whose last cell is `last`, can hold vb at all; where it can, only a
+    // walk of the list tells.
+    bool mayHold(int va, int vb, const Node* last) const;
+    // A cell for vb after `end`, the end of the list of va.
+    void append(int va, int vb, End end);
+    // The cells of all lists together.
+    std::size_t cellCount() const { return cells; }
+
+    // Gives each of these lists, which are to hold the reversal of `entered`, room for its final
+    // length before its first append.
+    void reserveReversalOf(const AdjacencyLists& entered);
+    // Calls visit(source, target) for every cell of these lists, list by list in ascending order
+    // of source, where each visit appends to the target's list in `reversed`.
+    template <typename Visit>
+    void forEachCellAhead(const AdjacencyLists& reversed, Visit visit) const;
+
+    // What N empty lists take.
+    static std::size_t bytesFor(int N);
+    // What the reversal of N lists that hold `cells` takes.
+    static std::size_t reversalBytesFor(int N, std::size_t cells);
+    // What a graph's first cells take: the chunk they are carved from.
+    static std::size_t firstCellsBytes();
+
+private:
+    class Cursor;
+    Node* slotAfter(const ListHead& list, End end);
+
+    MappedPages headPages;
+    ListHead* heads;
+    std::unique_ptr<CellArena> arena;
+    std::size_t cells = 0;
+    int vertices;
+};
+
 }  // namespace machinery
 
 namespace prefetch = machinery::prefetch;
+using machinery::AdjacencyLists;
 using machinery::ensureRoomFor;
 using machinery::Line;
 using machinery::MappedPages;
-using machinery::ZeroPages;
 
 // ---- The graph ---------------------------------------------------------------------------------
 
@@ -187,93 +230,10 @@ struct Node {
     explicit Node(int _id) : id(_id), next(nullptr) {}
 };
 
-// Where list cells are carved from: chunks of pages that never move, released whole with their
-// owner, so that no Node* a list has handed out ever dangles and no release walks a list.
-//
-// Under AddressSanitizer, as LLVM's bump allocator does for its slabs, every cell of a chunk stays
-// poisoned until a cell is placed in it, and each block is followed by a poisoned cell of its
-// own, so that a read of a cell not yet placed, or past the last cell of a block, is reported.
-class CellArena {
-    static_assert(std::is_trivially_destructible_v<Node>, "cells are released without a walk");
-
-public:
-    // Chunks grow from a page for a small graph to a few megabytes for a large one.
-    static constexpr std::size_t firstChunkSize = 256;
-
-    CellArena() = default;
-    CellArena(const CellArena&) = delete;
-    CellArena& operator=(const CellArena&) = delete;
-    ~CellArena() {
-        for (const MappedPages& chunk : chunks)
-            unpoison(chunk.data(), chunk.size());
-    }
-
-    // Room for `count` cells side by side, not yet constructed.
-    Node* take(std::size_t count) {
-        const std::size_t room = count + cellsAfterBlock;
-        if (room > freeCount) {
-            const std::size_t chunkSize = std::max(room, nextChunkSize);
-            chunks.emplace_back(chunkSize * sizeof(Node));
-            freeCells = static_cast<Node*>(chunks.back().data());
-            freeCount = chunkSize;
-            poison(freeCells, chunkSize * sizeof(Node));
-            nextChunkSize = std::min(2 * nextChunkSize, largestChunkSize);
-        }
-        Node* const taken = freeCells;
-        freeCells += room;
-        freeCount -= room;
-        return taken;
-    }
-
-    // The cell for `id` in `slot`, room that take handed out.
-    static Node* place(Node* slot, int id) {
-        unpoison(slot, sizeof(Node));
-        return new (slot) Node(id);
-    }
-
-private:
-#ifdef SCC_POISONS_CELLS
-    static constexpr std::size_t cellsAfterBlock = 1;
-    static void poison(const void* room, std::size_t bytes) {
-        __asan_poison_memory_region(room, bytes);
-    }
-    static void unpoison(const void* room, std::size_t bytes) {
-        __asan_unpoison_memory_region(room, bytes);
-    }
-#else
-    static constexpr std::size_t cellsAfterBlock = 0;
-    static void poison(const void*, std::size_t) {}
-    static void unpoison(const void*, std::size_t) {}
-#endif
-
-    static constexpr std::size_t largestChunkSize = std::size_t{1} << 18;
-    std::size_t nextChunkSize = firstChunkSize;
-    std::vector<MappedPages> chunks;
-    Node* freeCells = nullptr;
-    std::size_t freeCount = 0;
-};
-
-// One vertex's list. All zero is the empty list that nothing has been reserved for.
-//
-// A list's cells sit side by side in blocks: the first holds the cells reserved for the list, or
-// else four, a cache line; each later block holds as many as all the blocks before it, so a list
-// of n cells spans about log2(n) blocks and never wastes more than half of its room. A walk along
-// `next` thus touches a few cache lines, not one per cell.
-struct ListHead {
-    // The first cell, once the list has one; where the first cell will go, when cells are reserved.
-    Node* first;
-    std::uint32_t length : 31;
-    // Whether an id ever followed a larger one; a list whose ids only grew cannot hold an id
-    // above its last, so an append of such an id need not search it.
-    std::uint32_t hasDescended : 1;
-    // Cells set aside for the list in one block before its first append.
-    std::uint32_t reservedCells;
-};
-
 // A graph over the vertex ids 0 to N-1 as one singly linked list per vertex. Each list holds its
 // targets in the order they were accepted; no list holds an id twice or an id outside the graph,
 // and none filled through addEdge holds its own vertex (addAdj alone has no self-loop rule).
-// The graph owns every cell of every list.
+// The graph owns every cell of every list; where the cells lie is its storage's concern.
 class Graph {
 public:
     // N vertices, N >= 0, and no edges. Takes no time and no memory per vertex until a vertex's
@@ -282,145 +242,31 @@ public:
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
 
-    // The same vertices with every edge turned round. Each list of the result holds its sources
-    // in ascending order, whatever order the edges were entered in.
-    std::unique_ptr<Graph> reverse() const;
-
     void addEdge(int va, int vb);
     void addAdj(int va, int vb);
     const Node* getAdjVertices(int vid) const;
     int vertexCount() const { return p_vertexCount; }
     int edgeCount() const { return p_edgeCount; }
+    // The cells of all lists together.
+    std::size_t cellCount() const { return lists.cellCount(); }
     void printAdj() const;
 
-    // The cells of all lists together.
-    std::size_t cellCount() const { return p_cellCount; }
-    // What a graph of N vertices takes before its first edge.
-    static std::size_t bytesFor(int N) { return static_cast<std::size_t>(N) * sizeof(ListHead); }
-    // What reverse() takes for the result of a graph of N vertices whose lists hold `cells`.
-    static std::size_t reversalBytesFor(int N, std::size_t cells) {
-        return bytesFor(N) + cells * sizeof(Node);
-    }
+    // The same vertices with every edge turned round. Each list of the result holds its sources
+    // in ascending order, whatever order the edges were entered in.
+    std::unique_ptr<Graph> reverse() const;
 
 private:
     bool isInRange(int vid) const { return vid >= 0 && vid < p_vertexCount; }
-    static bool isListed(const ListHead& list, int vb, const Node* last);
-    // A list's last cell, nullptr when it has none, and whether that cell fills its block.
-    struct ListEnd {
-        Node* last;
-        bool fillsBlock;
-    };
-    static ListEnd endOf(const ListHead& list);
-    Node* slotAfter(const ListHead& list, ListEnd end);
-    void reserveLists(const Graph& entered);
-    template <typename Visit>
-    void forEachCellAhead(const Graph& reversed, Visit visit) const;
+    bool isListed(int va, int vb, const Node* last) const;
 
-    ZeroPages<ListHead> adj;
+    AdjacencyLists lists;
     // Calls of addEdge that passed the bounds and self-loop rules, repeated edges included.
     int p_edgeCount = 0;
     int p_vertexCount = 0;
-    std::size_t p_cellCount = 0;
     bool isDirected = false;
-    CellArena cells;
 };
 
-Graph::Graph(int N, bool _isDirected)
-    : adj(static_cast<std::size_t>(N)), p_vertexCount(N), isDirected(_isDirected) {}
-
-// A place among the cells of all lists, taken list by list in ascending order of vertex.
-class CellCursor {
-public:
-    explicit CellCursor(const Graph& g) : graph(g) { skipEmptyLists(); }
-
-    bool isAtEnd() const { return cell == nullptr; }
-    int source() const { return vertex; }
-    int target() const { return cell->id; }
-    void advance() {
-        cell = cell->next;
-        skipEmptyLists();
-    }
-
-private:
-    void skipEmptyLists() {
-        while (cell == nullptr && ++vertex < graph.vertexCount()) {
-            cell = graph.getAdjVertices(vertex);
-            // The lists of the coming vertices lie anywhere: fetch one a few vertices ahead.
-            const int ahead = std::min(vertex + prefetch::listsAhead, graph.vertexCount() - 1);
-            prefetch::forReading(graph.getAdjVertices(ahead));
-        }
-    }
-
-    const Graph& graph;
-    int vertex = -1;
-    const Node* cell = nullptr;
-};
-
-// Calls visit(source, target) for every cell of this graph, list by list in ascending order of
-// source. Each visit appends to the target's list in `reversed`: it reads that list's head and
-// writes its last cell, and in a large graph both lie anywhere. So the cursor runs `lookahead`
-// cells ahead of the visits, fetching each target's head as it passes, and halfway, once that
-// head has arrived, the cell the append will write.
-template <typename Visit>
-void Graph::forEachCellAhead(const Graph& reversed, Visit visit) const {
-    constexpr std::size_t lookahead = prefetch::cellsAhead;
-    struct Edge {
-        int source;
-        int target;
-    };
-    // The edges passed but not yet visited, the i-th at pending[i % lookahead].
-    Edge pending[lookahead];
-    std::size_t passed = 0;
-    CellCursor ahead(*this);
-    auto pass = [&] {
-        pending[passed % lookahead] = {ahead.source(), ahead.target()};
-        prefetch::forWriting(&reversed.adj[ahead.target()]);
-        ahead.advance();
-        ++passed;
-    };
-    while (passed < lookahead && !ahead.isAtEnd())
-        pass();
-    for (std::size_t i = 0; i < passed; ++i) {
-        if (i + prefetch::appendSlotAhead < passed) {
-            const std::size_t slotOwner = (i + prefetch::appendSlotAhead) % lookahead;
-            const ListHead& list = reversed.adj[pending[slotOwner].target];
-            prefetch::forWriting(list.first + list.length);
-        }
-        // Taken out before the cursor passes the next edge into its slot.
-        const Edge edge = pending[i % lookahead];
-        if (!ahead.isAtEnd())
-            pass();
-        visit(edge.source, edge.target);
-    }
-}
-
-std::unique_ptr<Graph> Graph::reverse() const {
-    auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
-    reversed->reserveLists(*this);
-    forEachCellAhead(*reversed, [&](int source, int target) { reversed->addEdge(target, source); });
-    return reversed;
-}
-
-// Gives every list of this graph, the reversal of `entered`, its final length as one block taken
-// from a single array, so that the appends to each list fill a range of its own, in order. An
-// undirected graph lists each edge under both ends, so each of its lists is as long as the
-// cells naming its vertex, however many times the reversal offers each id; the reversal takes
-// as many cells as the graph, either way. The in-degrees are counted in an array of their own,
-// a quarter the size of the heads, so that the counting misses the cache far less often; the
-// heads are then written once, in order.
-void Graph::reserveLists(const Graph& entered) {
-    std::vector<std::uint32_t> inDegree(static_cast<std::size_t>(p_vertexCount));
-    for (CellCursor cell(entered); !cell.isAtEnd(); cell.advance())
-        ++inDegree[cell.target()];
-    Node* range = cells.take(entered.cellCount());
-    for (int v = 0; v < p_vertexCount; ++v) {
-        if (inDegree[v] > 0) {
-            adj[v].reservedCells = inDegree[v];
-            adj[v].first = range;
-        }
-        range += inDegree[v];
-    }
-}
+Graph::Graph(int N, bool _isDirected) : lists(N), p_vertexCount(N), isDirected(_isDirected) {}
 
 void Graph::addEdge(int va, int vb) {
     if (!isInRange(va) || !isInRange(vb)) {
@@ -445,69 +291,27 @@ void Graph::addAdj(int va, int vb) {
                   << p_vertexCount - 1 << ". Abort." << std::endl;
         return;
     }
-    ListHead& list = adj[va];
-    const ListEnd end = endOf(list);
-    Node* const last = end.last;
-    if (isListed(list, vb, last)) {
+    const AdjacencyLists::End end = lists.endOf(va);
+    if (isListed(va, vb, end.last)) {
         std::cout << "addAdj(): duplicate adjacency " << vb << " already exists for " << va
                   << ". Ignorning add for " << vb << std::endl;
         return;
     }
-    Node* const added = CellArena::place(slotAfter(list, end), vb);
-    if (last == nullptr) {
-        list.first = added;
-    } else {
-        last->next = added;
-        list.hasDescended |= vb < last->id ? 1U : 0U;
-    }
-    ++list.length;
-    ++p_cellCount;
+    lists.append(va, vb, end);
 }
 
-// Whether vb is in the list whose last cell is `last`.
-bool Graph::isListed(const ListHead& list, int vb, const Node* last) {
-    if (last == nullptr || (list.hasDescended == 0 && vb > last->id))
+// Whether vb is in the list of va, whose last cell is `last`.
+bool Graph::isListed(int va, int vb, const Node* last) const {
+    if (!lists.mayHold(va, vb, last))
         return false;
-    for (const Node* cell = list.first; cell != nullptr; cell = cell->next)
+    for (const Node* cell = lists.first(va); cell != nullptr; cell = cell->next)
         if (cell->id == vb)
             return true;
     return false;
 }
 
-// A list's first block fills a cache line, unless cells were reserved for it (docs/performance.md
-// has what smaller blocks would save and cost).
-constexpr std::uint32_t firstBlockCells = 4;
-
-std::uint32_t firstBlockSize(const ListHead& list) {
-    return list.reservedCells > 0 ? list.reservedCells : firstBlockCells;
-}
-
-// The end of a list, found by hopping from block to block.
-Graph::ListEnd Graph::endOf(const ListHead& list) {
-    if (list.length == 0)
-        return {nullptr, false};
-    Node* block = list.first;
-    // `block` holds the cells from index `start` on, `size` of them.
-    std::uint32_t start = 0;
-    std::uint32_t size = firstBlockSize(list);
-    while (start + size < list.length) {
-        block = block[size - 1].next;
-        start += size;
-        size = start;
-    }
-    return {block + (list.length - 1 - start), start + size == list.length};
-}
-
-// Where the next cell of a list goes: the room after its last cell, or a new block, as large as
-// all the blocks before it, when that cell fills its block.
-Node* Graph::slotAfter(const ListHead& list, ListEnd end) {
-    if (end.last == nullptr)
-        return list.reservedCells > 0 ? list.first : cells.take(firstBlockCells);
-    return end.fillsBlock ? cells.take(list.length) : end.last + 1;
-}
-
 const Node* Graph::getAdjVertices(int vid) const {
-    return isInRange(vid) && adj[vid].length > 0 ? adj[vid].first : nullptr;
+    return isInRange(vid) ? lists.first(vid) : nullptr;
 }
 
 void Graph::printAdj() const {
@@ -519,6 +323,16 @@ void Graph::printAdj() const {
             line << cell->id << ", ";
         line.end();
     }
+}
+
+// Every list of the result is given its final length before the first edge is added, and the
+// edges are added in the order of their sources, through addEdge, whose rules they all pass.
+std::unique_ptr<Graph> Graph::reverse() const {
+    auto reversed = std::make_unique<Graph>(p_vertexCount, isDirected);
+    reversed->lists.reserveReversalOf(lists);
+    lists.forEachCellAhead(reversed->lists,
+                           [&](int source, int target) { reversed->addEdge(target, source); });
+    return reversed;
 }
 
 // ---- The analysis ------------------------------------------------------------------------------
@@ -577,11 +391,13 @@ private:
         const Node* cell;
     };
 
+    // The deepest a search could go in any graph of N vertices whose lists hold `cells`.
     static std::size_t searchDepthBound(int N, std::size_t cells) {
         return std::min(static_cast<std::size_t>(N), cells + 1);
     }
-    static std::size_t cellsOf(const Graph& g);
-    void takeSearchStorage(const Graph& g, std::size_t cells);
+    // The deepest a search of `graph` can go.
+    static std::size_t deepestSearchIn(const Graph& graph);
+    void takeSearchStorage(const Graph& g, const Graph& grev);
     void firstPass(const Graph* grev);
     void secondPass(const Graph* g);
     void reach(const Graph* g, int vid, bool doStack);
@@ -609,27 +425,26 @@ private:
 };
 
 std::size_t StronglyConnectedComponent::peakBytes(int N, std::size_t cells) {
-    return Graph::reversalBytesFor(N, cells) + static_cast<std::size_t>(N) * arrayBytesPerVertex +
+    return AdjacencyLists::reversalBytesFor(N, cells) +
+           static_cast<std::size_t>(N) * arrayBytesPerVertex +
            searchDepthBound(N, cells) * sizeof(SearchFrame);
 }
 
-// The cells of g's lists, counted by a walk of them: the analysis reads its graph only through
-// vertexCount, getAdjVertices and reverse.
-std::size_t StronglyConnectedComponent::cellsOf(const Graph& g) {
-    std::size_t cells = 0;
-    for (int vid = 0; vid < g.vertexCount(); ++vid)
-        for (const Node* cell = g.getAdjVertices(vid); cell != nullptr; cell = cell->next)
-            ++cells;
-    return cells;
+// Each search under way but the innermost descended through a cell of its vertex's list, so a
+// search goes no deeper than one more than the vertices that have a list, which is never more
+// than the bound that the memory check counts.
+std::size_t StronglyConnectedComponent::deepestSearchIn(const Graph& graph) {
+    std::size_t listed = 0;
+    for (int vid = 0; vid < graph.vertexCount(); ++vid)
+        listed += graph.getAdjVertices(vid) != nullptr ? 1 : 0;
+    return std::min(static_cast<std::size_t>(graph.vertexCount()), listed + 1);
 }
 
 StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
     std::cout << "\nSCC Constructor: Creating reverse graph..." << std::endl;
-    const std::size_t cells = cellsOf(*g);
-    ensureRoomFor(peakBytes(g->vertexCount(), cells));
     std::unique_ptr<Graph> grev = g->reverse();
     std::cout << "\nSCC Constructor: Compare to original graph..." << std::endl;
-    takeSearchStorage(*g, cells);
+    takeSearchStorage(*g, *grev);
     init();
     firstPass(grev.get());
     // Only the second pass gives vertices their components, so their array is taken once the
@@ -642,13 +457,13 @@ StronglyConnectedComponent::StronglyConnectedComponent(const Graph* g) {
 
 // Taken whole before the first pass, so that neither the stack nor the frames grow, and so
 // neither copies itself, during a search.
-void StronglyConnectedComponent::takeSearchStorage(const Graph& g, std::size_t cells) {
+void StronglyConnectedComponent::takeSearchStorage(const Graph& g, const Graph& grev) {
     N = g.vertexCount();
     wasVisited.resize(N);
     std::vector<int> stackStorage;
     stackStorage.reserve(N);
     topoStack = std::stack<int, std::vector<int>>(std::move(stackStorage));
-    searchFrames.reserve(searchDepthBound(N, cells));
+    searchFrames.reserve(std::max(deepestSearchIn(g), deepestSearchIn(grev)));
 }
 
 // A search of the reversed graph from every vertex not yet reached, in ascending order: every
@@ -852,8 +667,14 @@ long long highestId(int N) { return static_cast<long long>(N) - 1; }
 std::size_t bytesAtTheCount(int N) {
     constexpr std::size_t pairsForeseen = 8;
     constexpr std::size_t heapStep = (std::size_t{128} << 10) + 4096;
-    return Graph::bytesFor(N) + CellArena::firstChunkSize * sizeof(Node) +
+    return AdjacencyLists::bytesFor(N) + AdjacencyLists::firstCellsBytes() +
            StronglyConnectedComponent::peakBytes(N, pairsForeseen) + heapStep;
+}
+
+// Refuses a graph whose analysis the process could not hold, before the analysis writes a line
+// or takes anything: its peak, from the cells that the graph keeps count of.
+void ensureRoomForTheAnalysisOf(const Graph& g) {
+    ensureRoomFor(StronglyConnectedComponent::peakBytes(g.vertexCount(), g.cellCount()));
 }
 
 // One whole run: the entry phase, then the analysis and its report. Returns the exit status.
@@ -888,6 +709,7 @@ int runSession() {
     }
 
     std::cout << "\nReady to perform topological sort" << std::endl;
+    ensureRoomForTheAnalysisOf(g);
     const StronglyConnectedComponent scc(&g);
     scc.printComponents();
     return EXIT_SUCCESS;
@@ -1293,6 +1115,254 @@ inline MappedPages::~MappedPages() {
 inline MappedPages::MappedPages(MappedPages&& other) noexcept
     : bytes(std::exchange(other.bytes, 0)), start(std::exchange(other.start, nullptr)) {}
 
+// ---- The lists' storage
+
+// Where list cells are carved from: chunks of pages that never move, released whole with their
+// owner, so that no Node* a list has handed out ever dangles and no release walks a list.
+//
+// Under AddressSanitizer, as LLVM's bump allocator does for its slabs, every cell of a chunk stays
+// poisoned until a cell is placed in it, and each block is followed by a poisoned cell of its
+// own, so that a read of a cell not yet placed, or past the last cell of a block, is reported.
+class CellArena {
+    static_assert(std::is_trivially_destructible_v<Node>, "cells are released without a walk");
+
+public:
+    // Chunks grow from a page for a small graph to a few megabytes for a large one.
+    static constexpr std::size_t firstChunkSize = 256;
+
+    CellArena() = default;
+    CellArena(const CellArena&) = delete;
+    CellArena& operator=(const CellArena&) = delete;
+    ~CellArena() {
+        for (const MappedPages& chunk : chunks)
+            unpoison(chunk.data(), chunk.size());
+    }
+
+    // Room for `count` cells side by side, not yet constructed.
+    Node* take(std::size_t count) {
+        const std::size_t room = count + cellsAfterBlock;
+        if (room > freeCount) {
+            const std::size_t chunkSize = std::max(room, nextChunkSize);
+            chunks.emplace_back(chunkSize * sizeof(Node));
+            freeCells = static_cast<Node*>(chunks.back().data());
+            freeCount = chunkSize;
+            poison(freeCells, chunkSize * sizeof(Node));
+            nextChunkSize = std::min(2 * nextChunkSize, largestChunkSize);
+        }
+        Node* const taken = freeCells;
+        freeCells += room;
+        freeCount -= room;
+        return taken;
+    }
+
+    // The cell for `id` in `slot`, room that take handed out.
+    static Node* place(Node* slot, int id) {
+        unpoison(slot, sizeof(Node));
+        return new (slot) Node(id);
+    }
+
+private:
+#ifdef SCC_POISONS_CELLS
+    static constexpr std::size_t cellsAfterBlock = 1;
+    static void poison(const void* room, std::size_t bytes) {
+        __asan_poison_memory_region(room, bytes);
+    }
+    static void unpoison(const void* room, std::size_t bytes) {
+        __asan_unpoison_memory_region(room, bytes);
+    }
+#else
+    static constexpr std::size_t cellsAfterBlock = 0;
+    static void poison(const void*, std::size_t) {}
+    static void unpoison(const void*, std::size_t) {}
+#endif
+
+    static constexpr std::size_t largestChunkSize = std::size_t{1} << 18;
+    std::size_t nextChunkSize = firstChunkSize;
+    std::vector<MappedPages> chunks;
+    Node* freeCells = nullptr;
+    std::size_t freeCount = 0;
+};
+
+// One vertex's list. All zero is the empty list that nothing has been reserved for.
+//
+// A list's cells sit side by side in blocks: the first holds the cells reserved for the list, or
+// else four, a cache line; each later block holds as many as all the blocks before it, so a list
+// of n cells spans about log2(n) blocks and never wastes more than half of its room. A walk along
+// `next` thus touches a few cache lines, not one per cell.
+struct ListHead {
+    // The first cell, once the list has one; where the first cell will go, when cells are reserved.
+    Node* first;
+    std::uint32_t length : 31;
+    // Whether an id ever followed a larger one; a list whose ids only grew cannot hold an id
+    // above its last, so an append of such an id need not search it.
+    std::uint32_t hasDescended : 1;
+    // Cells set aside for the list in one block before its first append.
+    std::uint32_t reservedCells;
+};
+
+static_assert(std::is_trivial_v<ListHead>, "list heads are never constructed or destroyed");
+
+// A list's first block fills a cache line, unless cells were reserved for it (docs/performance.md
+// has what smaller blocks would save and cost).
+constexpr std::uint32_t firstBlockCells = 4;
+
+inline std::uint32_t firstBlockSize(const ListHead& list) {
+    return list.reservedCells > 0 ? list.reservedCells : firstBlockCells;
+}
+
+inline AdjacencyLists::AdjacencyLists(int N)
+    : headPages(static_cast<std::size_t>(N) * sizeof(ListHead)),
+      heads(static_cast<ListHead*>(headPages.data())),
+      arena(std::make_unique<CellArena>()),
+      vertices(N) {}
+
+inline AdjacencyLists::~AdjacencyLists() = default;
+
+inline const Node* AdjacencyLists::first(int v) const {
+    return heads[v].length > 0 ? heads[v].first : nullptr;
+}
+
+// The end of a list, found by hopping from block to block.
+inline AdjacencyLists::End AdjacencyLists::endOf(int v) const {
+    const ListHead& list = heads[v];
+    if (list.length == 0)
+        return {nullptr, false};
+    Node* block = list.first;
+    // `block` holds the cells from index `start` on, `size` of them.
+    std::uint32_t start = 0;
+    std::uint32_t size = firstBlockSize(list);
+    while (start + size < list.length) {
+        block = block[size - 1].next;
+        start += size;
+        size = start;
+    }
+    return {block + (list.length - 1 - start), start + size == list.length};
+}
+
+// A list whose ids only grew holds none above its last.
+inline bool AdjacencyLists::mayHold(int va, int vb, const Node* last) const {
+    return last != nullptr && (heads[va].hasDescended != 0 || vb <= last->id);
+}
+
+inline void AdjacencyLists::append(int va, int vb, End end) {
+    ListHead& list = heads[va];
+    Node* const added = CellArena::place(slotAfter(list, end), vb);
+    if (end.last == nullptr) {
+        list.first = added;
+    } else {
+        end.last->next = added;
+        list.hasDescended |= vb < end.last->id ? 1U : 0U;
+    }
+    ++list.length;
+    ++cells;
+}
+
+// Where the next cell of a list goes: the room after its last cell, or a new block, as large as
+// all the blocks before it, when that cell fills its block.
+inline Node* AdjacencyLists::slotAfter(const ListHead& list, End end) {
+    if (end.last == nullptr)
+        return list.reservedCells > 0 ? list.first : arena->take(firstBlockCells);
+    return end.fillsBlock ? arena->take(list.length) : end.last + 1;
+}
+
+inline std::size_t AdjacencyLists::bytesFor(int N) {
+    return static_cast<std::size_t>(N) * sizeof(ListHead);
+}
+
+// Its heads, and its cells, which it takes as one array.
+inline std::size_t AdjacencyLists::reversalBytesFor(int N, std::size_t cells) {
+    return bytesFor(N) + cells * sizeof(Node);
+}
+
+inline std::size_t AdjacencyLists::firstCellsBytes() {
+    return CellArena::firstChunkSize * sizeof(Node);
+}
+
+// A place among the cells of all lists, taken list by list in ascending order of vertex.
+class AdjacencyLists::Cursor {
+public:
+    explicit Cursor(const AdjacencyLists& all) : lists(all) { skipEmptyLists(); }
+
+    bool isAtEnd() const { return cell == nullptr; }
+    int source() const { return vertex; }
+    int target() const { return cell->id; }
+    void advance() {
+        cell = cell->next;
+        skipEmptyLists();
+    }
+
+private:
+    void skipEmptyLists() {
+        while (cell == nullptr && ++vertex < lists.vertices) {
+            cell = lists.first(vertex);
+            // The lists of the coming vertices lie anywhere: fetch one a few vertices ahead.
+            const int ahead = std::min(vertex + prefetch::listsAhead, lists.vertices - 1);
+            prefetch::forReading(lists.first(ahead));
+        }
+    }
+
+    const AdjacencyLists& lists;
+    int vertex = -1;
+    const Node* cell = nullptr;
+};
+
+// Each visit appends to the target's list in `reversed`: it reads that list's head and
+// writes its last cell, and in a large graph both lie anywhere. So the cursor runs `lookahead`
+// cells ahead of the visits, fetching each target's head as it passes, and halfway, once that
+// head has arrived, the cell the append will write.
+template <typename Visit>
+void AdjacencyLists::forEachCellAhead(const AdjacencyLists& reversed, Visit visit) const {
+    constexpr std::size_t lookahead = prefetch::cellsAhead;
+    struct Edge {
+        int source;
+        int target;
+    };
+    // The edges passed but not yet visited, the i-th at pending[i % lookahead].
+    Edge pending[lookahead];
+    std::size_t passed = 0;
+    Cursor ahead(*this);
+    auto pass = [&] {
+        pending[passed % lookahead] = {ahead.source(), ahead.target()};
+        prefetch::forWriting(&reversed.heads[ahead.target()]);
+        ahead.advance();
+        ++passed;
+    };
+    while (passed < lookahead && !ahead.isAtEnd())
+        pass();
+    for (std::size_t i = 0; i < passed; ++i) {
+        if (i + prefetch::appendSlotAhead < passed) {
+            const std::size_t slotOwner = (i + prefetch::appendSlotAhead) % lookahead;
+            const ListHead& list = reversed.heads[pending[slotOwner].target];
+            prefetch::forWriting(list.first + list.length);
+        }
+        // Taken out before the cursor passes the next edge into its slot.
+        const Edge edge = pending[i % lookahead];
+        if (!ahead.isAtEnd())
+            pass();
+        visit(edge.source, edge.target);
+    }
+}
+
+// Each list's final length is given as one block taken
+// from a single array, so that the appends to each list fill a range of its own, in order. An
+// undirected graph lists each edge under both ends, so each of its lists is as long as the
+// cells naming its vertex, however many times the reversal offers each id; the reversal takes
+// as many cells as the graph, either way. The in-degrees are counted in an array of their own,
+// a quarter the size of the heads, so that the counting misses the cache far less often; the
+// heads are then written once, in order.
+inline void AdjacencyLists::reserveReversalOf(const AdjacencyLists& entered) {
+    std::vector<std::uint32_t> inDegree(static_cast<std::size_t>(vertices));
+    for (Cursor cell(entered); !cell.isAtEnd(); cell.advance())
+        ++inDegree[cell.target()];
+    Node* range = arena->take(entered.cellCount());
+    for (int v = 0; v < vertices; ++v) {
+        if (inDegree[v] > 0) {
+            heads[v].reservedCells = inDegree[v];
+            heads[v].first = range;
+        }
+        range += inDegree[v];
+    }
+}
 // ---- Standard input and output
 
 // Waits until `fd` is ready for `events` (POLLIN, POLLOUT), through any signal; false if it

@@ -79,7 +79,7 @@ int main() {
     const Rates analysis = ratesOf(sparse.analysis, sparse.edges, dense.analysis, dense.edges);
 
     // A list head and a cell, as the graph counts them.
-    const auto head = static_cast<double>(Graph::bytesFor(1));
+    const auto head = static_cast<double>(AdjacencyLists::bytesFor(1));
     const double cell = sizeof(Node);
     // The flag as the program counts it, an id and a stack entry.
     const double analysisArrays =

@@ -448,15 +448,15 @@ TEST(MemoryRoom, LeavesWhatEachAddressSpaceLimitAllowsBeyondWhatIsHeldToTheByte)
     }
 }
 
-// A graph whose analysis does not fit is refused by the check before the reversal, not by an
-// allocation after it: under an address-space limit a mebibyte short of the analysis's peak, for
+// A graph whose analysis does not fit is refused by the check before the analysis starts, not by
+// an allocation after the reversal: under an address-space limit a mebibyte short of its peak, for
 // a graph whose reversed graph is most of the peak, for a chain whose search frames are a
 // sixth of it, and for a star whose every cell is in the last list. The peaks are worked out by
 // hand: the reversed graph's heads (16 bytes a vertex) and cells (16 an edge), a flag and a stack
 // entry (5 a vertex), and a search frame (8) for every vertex a search could hold. Built directly
 // in a child, which reports through its status: 3 when nothing was refused, 4 when the refusal came
-// only after the reversal.
-TEST(MemoryRoom, AnAnalysisThatDoesNotFitIsRefusedBeforeTheReversal) {
+// only once the analysis had begun.
+TEST(MemoryRoom, AnAnalysisThatDoesNotFitIsRefusedBeforeItStarts) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds terabytes of address space for its shadow memory";
 #endif
@@ -505,11 +505,12 @@ TEST(MemoryRoom, AnAnalysisThatDoesNotFitIsRefusedBeforeTheReversal) {
             if (setrlimit(RLIMIT_AS, &set) != 0)
                 _exit(2);
             try {
+                ensureRoomForTheAnalysisOf(g);
                 const StronglyConnectedComponent scc(&g);
                 _exit(3);
             } catch (const std::bad_alloc&) {
             }
-            _exit(output.take().find("Compare to original graph") == std::string::npos ? 0 : 4);
+            _exit(output.take().find("Creating reverse graph") == std::string::npos ? 0 : 4);
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -702,7 +703,9 @@ TEST(StandardOutput, ALineLongerThanItsBufferLeavesWholeThroughAPipe) {
 TEST(MemoryRoom, ANodeCountNeedsItsHeadsFlagsAndStackAtTheLeast) {
     const std::pair<int, std::size_t> cases[] = {{0, 0}, {1, 37 + 8}, {1000000, 37000000 + 8}};
     for (const auto& [nodes, bytes] : cases)
-        EXPECT_EQ(Graph::bytesFor(nodes) + StronglyConnectedComponent::leastPeakBytes(nodes), bytes)
+        EXPECT_EQ(
+            AdjacencyLists::bytesFor(nodes) + StronglyConnectedComponent::leastPeakBytes(nodes),
+            bytes)
             << nodes;
 }
 
@@ -729,10 +732,10 @@ TEST(MemoryRoom, TheReversedGraphOfAStarTakesNoMoreThanIsCountedForIt) {
         const std::unique_ptr<Graph> reversed = star.reverse();
         const std::size_t taken = residentBytes() - before;
         const std::size_t inDegrees = vertices * sizeof(std::uint32_t);
-        EXPECT_LE(taken, Graph::reversalBytesFor(vertices, star.cellCount()) + inDegrees +
+        EXPECT_LE(taken, AdjacencyLists::reversalBytesFor(vertices, star.cellCount()) + inDegrees +
                              (std::size_t{1} << 20));
         EXPECT_LE(inDegrees, vertices * StronglyConnectedComponent::arrayBytesPerVertex);
-        EXPECT_GT(taken, Graph::reversalBytesFor(vertices, star.cellCount()) / 2);
+        EXPECT_GT(taken, AdjacencyLists::reversalBytesFor(vertices, star.cellCount()) / 2);
     }
 }
 
@@ -744,13 +747,13 @@ TEST(CellArenaDeathTest, AReadOfACellNotPlacedOrPastABlockIsReported) {
     GTEST_SKIP() << "only a build under AddressSanitizer poisons the arena's room";
 #else
     const auto readCell = [](std::size_t placed, std::size_t read) {
-        CellArena arena;
+        machinery::CellArena arena;
         Node* const block = arena.take(4);
         for (std::size_t i = 0; i < placed; ++i)
-            CellArena::place(block + i, static_cast<int>(i));
+            machinery::CellArena::place(block + i, static_cast<int>(i));
         Node* const next = arena.take(4);
         for (std::size_t i = 0; i < 4; ++i)
-            CellArena::place(next + i, static_cast<int>(i));
+            machinery::CellArena::place(next + i, static_cast<int>(i));
         const volatile int id = block[read].id;
         (void)id;
     };

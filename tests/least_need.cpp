@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     if (argc != 2)
         return EXIT_FAILURE;
     const int nodes = std::atoi(argv[1]);
-    std::printf("%zu\n",
-                Graph::bytesFor(nodes) + StronglyConnectedComponent::leastPeakBytes(nodes));
+    std::printf("%zu\n", AdjacencyLists::bytesFor(nodes) +
+                             StronglyConnectedComponent::leastPeakBytes(nodes));
     return EXIT_SUCCESS;
 }
