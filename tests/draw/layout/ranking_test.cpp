@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "draw/draw_run.h"
+#include "layout/laid_out.h"
 #include "layout/layout_budget.h"
 #include "layout/ranking.h"
 #include "picture/cgraph_text.h"
@@ -52,12 +53,12 @@ std::vector<int> ranksByDot(GVC_t* context, int nodes, const std::vector<RankedE
                                       made[static_cast<std::size_t>(e.head)], nullptr, 1);
         set(edge, "minlen", std::to_string(e.minlen));
     }
-    EXPECT_EQ(gvLayout(context, graph.get(), "dot"), 0);
+    const LaidOut layout(context, graph.get(), "dot");
+    EXPECT_TRUE(layout);
     std::vector<int> ranks;
     ranks.reserve(made.size());
     for (Agnode_t* node : made)
         ranks.push_back(ND_rank(node));
-    gvFreeLayout(context, graph.get());
     return ranks;
 }
 
