@@ -1,7 +1,8 @@
 // The replay page of a run: one self-contained HTML file that shows the picture of the graph,
 // laid out once, and steps through both passes on it in the order the program took them, event by
-// event or line by line. The page's markup, script and style are draw/page/steps.html, steps_*.js
-// and steps.css, built in.
+// event or line by line. The page's markup, script and style are draw/page/steps.html, the bundle
+// of its script modules (steps_model.js, steps_run.js, steps_view.js, steps_controls.js) and
+// steps.css, built in.
 #pragma once
 
 #include <string>

@@ -1,54 +1,127 @@
 // ---- The controls: the step shown, the keys and buttons, the address ----
 
+import { model } from "./steps_run.js";
+import {
+  zoomStep,
+  wheelStep,
+  view,
+  passesPicture,
+  groupedPicture,
+  svg,
+  vertexNodes,
+  wholeBox,
+  placeLocator,
+  linesList,
+  lineItems,
+  shownBox,
+  measureView,
+  fittedBox,
+  pixelsPerUnit,
+  fittedScale,
+  readableScale,
+  showsWhole,
+  boxAt,
+  centreOfBox,
+  showBox,
+  pictureAt,
+  centreOf,
+  isWellInView,
+  zoomedBox,
+  overview,
+  markOnOverview,
+  overviewPoint,
+  shownLine,
+  markPicked,
+  drawPicture,
+  drawPanels,
+  drawLists,
+  scrollToList,
+  drawTranscript,
+  scrollToLine,
+  scrollToCode,
+  drawCode,
+  vertexPlaces,
+  takePicture,
+  arriveFrom,
+  stepPicture,
+} from "./steps_view.js";
+
+const {
+  events,
+  lastLineAt,
+  levels,
+  stepsOf,
+  stateAt,
+  eventAt,
+  context,
+  explain,
+  answerWords,
+  isAnswer,
+  questionOf,
+} = model;
+
 // Play's speeds, in steps a second; the address names one as &speed=.
 const speeds = [0.5, 1, 2, 4, 8];
 const defaultSpeed = 1;
 // A press that moves less than this many pixels is a click, not a pan.
 const clickSlack = 4;
 
-const settings = {
-  level: "vertices",
-  speed: speeds.indexOf(defaultSpeed),
-  ask: false,
-  large: false,
+// All that the controls hold: the reader's settings, which the address names, and where the
+// replay stands.
+const replay = {
+  settings: {
+    level: "vertices",
+    speed: speeds.indexOf(defaultSpeed),
+    ask: false,
+    large: false,
+  },
+  current: 0, // the step of the level shown
+  player: null, // Play's timer, while it plays
+  asking: null, // the question waiting for the reader's click, if any
+  verdict: { text: "", look: "" }, // what the reader's last answer earned, shown with the step it led to
+  score: { right: 0, asked: 0 },
+  // Following keeps the current vertex in view at `followScale`, which starts at the scale where
+  // text can be read; Fit and a pan stop it, Follow starts it again.
+  following: false,
+  followScale: 1,
+  // The scrubber's marks: the second pass's start, and each second-pass search's start, shown
+  // once the replay has come to it.
+  searchMarks: [],
+  marksUpTo: -1,
+  // The vertices picked so far for a question answered by picking.
+  picked: new Set(),
+  hasOpened: false,
+  // A press on the picture, until it is let go: a pan, or a click where it hardly moves.
+  press: null,
 };
-let current = 0; // the step of the level shown
-let player = null;
-let asking = null; // the question waiting for the reader's click, if any
-let verdict = { text: "", look: "" }; // what the reader's last answer earned, shown with the step it led to
-const score = { right: 0, asked: 0 };
-// Following keeps the current vertex in view at `followScale`, which starts at the scale where
-// text can be read; Fit and a pan stop it, Follow starts it again.
-let following = false;
-let followScale = 1;
 
-const stepsShown = () => stepsOf[settings.level];
+const stepsShown = () => stepsOf[replay.settings.level];
 const lastStep = () => stepsShown().length - 1;
 const momentOf = (step) => stepsShown()[step];
 function currentVertex() {
-  const event = eventAt(momentOf(current));
+  const event = eventAt(momentOf(replay.current));
   return event && event.vertex >= 0 ? event.vertex : -1;
 }
 
 // ---- The view, moved by the controls ----
 
 function setFollowing(on) {
-  following = on;
+  replay.following = on;
   document.getElementById("follow").setAttribute("aria-pressed", String(on));
 }
 // The view a page opens with: the whole picture where its text can be read there; otherwise
 // the current search, followed at the scale where it can.
 function defaultView() {
   measureView();
-  followScale = Math.max(fittedScale(), readableScale(settings.large));
-  setFollowing(followScale > fittedScale() * 1.001);
-  showBox(following ? boxAt(centreOfBox(wholeBox), followScale) : fittedBox());
+  replay.followScale = Math.max(fittedScale(), readableScale(replay.settings.large));
+  setFollowing(replay.followScale > fittedScale() * 1.001);
+  showBox(replay.following ? boxAt(centreOfBox(wholeBox), replay.followScale) : fittedBox());
 }
 function followCurrent() {
   const vertex = currentVertex();
-  if (!following || vertex < 0) return;
-  const isAtScale = Math.abs(pixelsPerUnit() - followScale) <= followScale * 1e-6;
-  if (!isAtScale || !isWellInView(vertex)) showBox(boxAt(centreOf(vertex), followScale));
+  if (!replay.following || vertex < 0) return;
+  const isAtScale = Math.abs(pixelsPerUnit() - replay.followScale) <= replay.followScale * 1e-6;
+  if (!isAtScale || !isWellInView(vertex)) showBox(boxAt(centreOf(vertex), replay.followScale));
 }
 // The current vertex's ring, and its dot on the overview, where the view now has them.
 function markCurrent() {
@@ -62,7 +135,7 @@ function moveView(box) {
 }
 function zoomBy(factor, about) {
   showBox(zoomedBox(factor, about));
-  if (following) followScale = pixelsPerUnit();
+  if (replay.following) replay.followScale = pixelsPerUnit();
   followCurrent();
   moveView(shownBox);
 }
@@ -75,10 +148,10 @@ function fit() {
   moveView(fittedBox());
 }
 function toggleFollowing() {
-  if (following) return setFollowing(false);
-  followScale = Math.max(fittedScale(), readableScale(settings.large));
+  if (replay.following) return setFollowing(false);
+  replay.followScale = Math.max(fittedScale(), readableScale(replay.settings.large));
   setFollowing(true);
-  showBox(boxAt(centreOf(currentVertex()) ?? centreOfBox(shownBox), followScale));
+  showBox(boxAt(centreOf(currentVertex()) ?? centreOfBox(shownBox), replay.followScale));
   draw();
 }
 function panTo(centre) {
@@ -91,15 +164,11 @@ function panTo(centre) {
 const explanation = document.getElementById("explanation");
 const scrubber = document.getElementById("scrubber");
 const marks = document.getElementById("marks");
-// The scrubber's marks: the second pass's start, and each second-pass search's start, shown
-// once the replay has come to it.
-let searchMarks = [];
-let marksUpTo = -1;
 
 function markScrubber() {
   marks.replaceChildren();
-  searchMarks = [];
-  marksUpTo = -1;
+  replay.searchMarks = [];
+  replay.marksUpTo = -1;
   const steps = stepsShown();
   const at = (step) => `${(100 * step) / Math.max(1, steps.length - 1)}%`;
   steps.forEach((moment, step) => {
@@ -107,23 +176,23 @@ function markScrubber() {
     if (!event) return;
     const startsSearch =
       event.pass === 2 &&
-      (event.kind === "popUnreached" || (settings.level === "lines" && event.endsSearch));
+      (event.kind === "popUnreached" || (replay.settings.level === "lines" && event.endsSearch));
     if (event.kind !== "secondPass" && !startsSearch) return;
     const mark = document.createElement("span");
     mark.className = event.kind === "secondPass" ? "pass-mark" : "search-mark to-come";
     mark.style.left = at(step);
     if (event.kind === "secondPass") mark.textContent = "second pass";
-    else searchMarks.push({ step, mark });
+    else replay.searchMarks.push({ step, mark });
     marks.append(mark);
   });
   scrubber.max = String(steps.length);
 }
 function drawScrubber() {
-  scrubber.value = String(current + 1);
-  const upTo = searchMarks.filter(({ step }) => step <= current).length - 1;
-  for (let i = Math.min(upTo, marksUpTo) + 1; i <= Math.max(upTo, marksUpTo); i += 1)
-    searchMarks[i].mark.classList.toggle("to-come", i > upTo);
-  marksUpTo = upTo;
+  scrubber.value = String(replay.current + 1);
+  const upTo = replay.searchMarks.filter(({ step }) => step <= replay.current).length - 1;
+  for (let i = Math.min(upTo, replay.marksUpTo) + 1; i <= Math.max(upTo, replay.marksUpTo); i += 1)
+    replay.searchMarks[i].mark.classList.toggle("to-come", i > upTo);
+  replay.marksUpTo = upTo;
 }
 
 // The report shows the grouped picture, into which every vertex moves; the passes the other,
@@ -134,12 +203,12 @@ function showPictureOf(state) {
   const places = vertexPlaces();
   const wasWhole = showsWhole();
   takePicture(picture);
-  showBox(wasWhole ? fittedBox() : boxAt(centreOfBox(wholeBox), followScale));
+  showBox(wasWhole ? fittedBox() : boxAt(centreOfBox(wholeBox), replay.followScale));
   if (picture === groupedPicture) arriveFrom(places);
 }
 
 function draw() {
-  const moment = momentOf(current);
+  const moment = momentOf(replay.current);
   const event = eventAt(moment);
   const state = stateAt(moment);
   showPictureOf(state);
@@ -148,45 +217,46 @@ function draw() {
   drawLists(state, event, currentVertex());
   drawTranscript(lastLineAt(moment));
   drawCode(event);
-  document.getElementById("position").textContent = `step ${current + 1} of ${stepsShown().length}`;
-  document.getElementById("score").textContent = settings.ask
-    ? `${score.right} of ${score.asked} right`
+  document.getElementById("position").textContent =
+    `step ${replay.current + 1} of ${stepsShown().length}`;
+  document.getElementById("score").textContent = replay.settings.ask
+    ? `${replay.score.right} of ${replay.score.asked} right`
     : "";
   document.getElementById("context").textContent = context(state, event);
-  const words = asking
-    ? `${asking.text} ${howToAnswer[asking.by]}, or press → to see the answer.`
-    : explain(state, event, eventsBefore(current));
-  explanation.textContent = asking ? words : `${verdict.text} ${words}`.trim();
-  explanation.dataset.look = asking ? "asking" : verdict.look;
-  document.body.toggleAttribute("data-asking", Boolean(asking));
+  const words = replay.asking
+    ? `${replay.asking.text} ${howToAnswer[replay.asking.by]}, or press → to see the answer.`
+    : explain(state, event, eventsBefore(replay.current));
+  explanation.textContent = replay.asking ? words : `${replay.verdict.text} ${words}`.trim();
+  explanation.dataset.look = replay.asking ? "asking" : replay.verdict.look;
+  document.body.toggleAttribute("data-asking", Boolean(replay.asking));
   showChoices();
   drawScrubber();
   scrollToLine(lineItems[shownLine]);
   scrollToList();
-  if (settings.large) scrollToCode();
+  if (replay.settings.large) scrollToCode();
   writeAddress();
   followCurrent();
   markCurrent();
 }
 
 function go(step, earned = { text: "", look: "" }) {
-  asking = null;
-  verdict = earned;
-  current = Math.max(0, Math.min(lastStep(), step));
-  if (current === lastStep()) pause();
+  replay.asking = null;
+  replay.verdict = earned;
+  replay.current = Math.max(0, Math.min(lastStep(), step));
+  if (replay.current === lastStep()) pause();
   draw();
 }
 
 // Another level keeps the moment: the step of that level that takes the current event.
 function showLevel(name) {
-  settings.level = name;
+  replay.settings.level = name;
   document.body.dataset.detail = name;
   for (const button of document.querySelectorAll("button.detail"))
     button.setAttribute("aria-pressed", String(button.dataset.detail === name));
   markScrubber();
 }
 function chooseLevel(name) {
-  const moment = momentOf(current);
+  const moment = momentOf(replay.current);
   showLevel(name);
   const step = stepsShown().findIndex((m) => m >= moment);
   go(step < 0 ? lastStep() : step);
@@ -194,11 +264,11 @@ function chooseLevel(name) {
 
 // The controls and the page's look as the settings have them: asking, the text size, the speed.
 function showSettings() {
-  const speed = speeds[settings.speed];
-  document.body.classList.toggle("large-text", settings.large);
-  document.getElementById("ask").setAttribute("aria-pressed", String(settings.ask));
-  document.getElementById("large-text").setAttribute("aria-pressed", String(settings.large));
-  document.getElementById("speed").value = String(settings.speed);
+  const speed = speeds[replay.settings.speed];
+  document.body.classList.toggle("large-text", replay.settings.large);
+  document.getElementById("ask").setAttribute("aria-pressed", String(replay.settings.ask));
+  document.getElementById("large-text").setAttribute("aria-pressed", String(replay.settings.large));
+  document.getElementById("speed").value = String(replay.settings.speed);
   document.getElementById("speed-shown").textContent = `${speed} step${speed === 1 ? "" : "s"}/s`;
 }
 
@@ -209,15 +279,13 @@ const howToAnswer = {
   edgeKind: "Choose its kind",
   members: "Click each in the picture, then Done",
 };
-// The vertices picked so far for a question answered by picking.
-let picked = new Set();
 function showChoices() {
-  const by = asking?.by;
+  const by = replay.asking?.by;
   const choices = document.getElementById("choices");
   choices.hidden = by !== "edgeKind" && by !== "members";
   choices.querySelector(".kinds").hidden = by !== "edgeKind";
   document.getElementById("done").hidden = by !== "members";
-  markPicked(by === "members" ? picked : new Set());
+  markPicked(by === "members" ? replay.picked : new Set());
 }
 
 // The events a step takes with it, before its own: those since the step before.
@@ -230,94 +298,94 @@ function eventsBefore(step) {
 // Forward one step; with asking on, a step that decides something waits for the reader to say
 // what, and nothing of the step is drawn before the answer.
 function stepForward() {
-  if (asking) return reveal();
-  if (current === lastStep()) return pause();
-  const question = settings.ask
+  if (replay.asking) return reveal();
+  if (replay.current === lastStep()) return pause();
+  const question = replay.settings.ask
     ? questionOf(
-        eventAt(momentOf(current + 1)),
-        settings.level,
+        eventAt(momentOf(replay.current + 1)),
+        replay.settings.level,
         currentVertex(),
-        eventsBefore(current + 1),
+        eventsBefore(replay.current + 1),
       )
     : null;
-  if (!question) return go(current + 1);
+  if (!question) return go(replay.current + 1);
   pause();
-  asking = question;
-  picked = new Set();
+  replay.asking = question;
+  replay.picked = new Set();
   draw();
 }
 function answer(given) {
-  const question = asking;
+  const question = replay.asking;
   const said = answerWords[question.by];
-  score.asked += 1;
+  replay.score.asked += 1;
   if (isAnswer(question, given)) {
-    score.right += 1;
-    return go(current + 1, { text: `✓ Right, ${said(given)}.`, look: "right" });
+    replay.score.right += 1;
+    return go(replay.current + 1, { text: `✓ Right, ${said(given)}.`, look: "right" });
   }
-  go(current + 1, {
+  go(replay.current + 1, {
     text: `✗ Not ${said(given)} but ${said(question.answer)}: ${question.why}.`,
     look: "wrong",
   });
 }
 function reveal() {
-  const question = asking;
-  go(current + 1, {
+  const question = replay.asking;
+  go(replay.current + 1, {
     text: `The answer: ${answerWords[question.by](question.answer)}, as ${question.why}.`,
     look: "revealed",
   });
 }
 // A vertex clicked while a question waits: the answer, or one more of the vertices picked.
 function clickedWhileAsking(vertex) {
-  if (asking.by === "vertex") return answer(vertex);
-  if (asking.by !== "members") return;
-  if (picked.has(vertex)) picked.delete(vertex);
-  else picked.add(vertex);
-  markPicked(picked);
+  if (replay.asking.by === "vertex") return answer(vertex);
+  if (replay.asking.by !== "members") return;
+  if (replay.picked.has(vertex)) replay.picked.delete(vertex);
+  else replay.picked.add(vertex);
+  markPicked(replay.picked);
 }
 function setAsking(on) {
-  settings.ask = on;
+  replay.settings.ask = on;
   showSettings();
-  go(current);
+  go(replay.current);
 }
 
 // ---- Play ----
 
 function pause() {
-  clearInterval(player);
-  player = null;
+  clearInterval(replay.player);
+  replay.player = null;
   document.getElementById("play").textContent = "Play";
 }
 function play() {
-  clearInterval(player);
-  player = setInterval(stepForward, 1000 / speeds[settings.speed]);
+  clearInterval(replay.player);
+  replay.player = setInterval(stepForward, 1000 / speeds[replay.settings.speed]);
   document.getElementById("play").textContent = "Pause";
 }
 function togglePlay() {
-  if (player) return pause();
-  if (current === lastStep()) go(0);
+  if (replay.player) return pause();
+  if (replay.current === lastStep()) go(0);
   play();
 }
 function setSpeed(index) {
-  settings.speed = index;
+  replay.settings.speed = index;
   showSettings();
-  if (player) play();
+  if (replay.player) play();
   writeAddress();
 }
 
 // ---- Presentation size, and the step's picture saved ----
 
 function setLargeText(on) {
-  settings.large = on;
+  replay.settings.large = on;
   showSettings();
   defaultView();
   draw();
 }
 function savePicture() {
-  const title = `Step ${current + 1} of ${stepsShown().length}, ${settings.level} level: ${document.getElementById("context").textContent}. ${explanation.textContent}`;
+  const title = `Step ${replay.current + 1} of ${stepsShown().length}, ${replay.settings.level} level: ${document.getElementById("context").textContent}. ${explanation.textContent}`;
   const url = URL.createObjectURL(new Blob([stepPicture(title)], { type: "image/svg+xml" }));
   const link = document.createElement("a");
   link.href = url;
-  link.download = `scc-step-${current + 1}.svg`;
+  link.download = `scc-step-${replay.current + 1}.svg`;
   link.click();
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
@@ -325,10 +393,11 @@ function savePicture() {
 // ---- The address: #step=K&detail=L, then &speed=, &ask=1 and &text=large where set ----
 
 function writeAddress() {
-  const parts = [`step=${current + 1}`, `detail=${settings.level}`];
-  if (speeds[settings.speed] !== defaultSpeed) parts.push(`speed=${speeds[settings.speed]}`);
-  if (settings.ask) parts.push("ask=1");
-  if (settings.large) parts.push("text=large");
+  const parts = [`step=${replay.current + 1}`, `detail=${replay.settings.level}`];
+  if (speeds[replay.settings.speed] !== defaultSpeed)
+    parts.push(`speed=${speeds[replay.settings.speed]}`);
+  if (replay.settings.ask) parts.push("ask=1");
+  if (replay.settings.large) parts.push("text=large");
   history.replaceState(null, "", `#${parts.join("&")}`);
 }
 function asked() {
@@ -343,15 +412,14 @@ function asked() {
     large: fields.get("text") === "large",
   };
 }
-let hasOpened = false;
 function goAsked() {
   const wanted = asked();
-  const isNewLook = wanted.large !== settings.large;
-  Object.assign(settings, { speed: wanted.speed, ask: wanted.ask, large: wanted.large });
+  const isNewLook = wanted.large !== replay.settings.large;
+  Object.assign(replay.settings, { speed: wanted.speed, ask: wanted.ask, large: wanted.large });
   showSettings();
   showLevel(wanted.level);
-  if (isNewLook || !hasOpened) defaultView();
-  hasOpened = true;
+  if (isNewLook || !replay.hasOpened) defaultView();
+  replay.hasOpened = true;
   go(wanted.step);
 }
 
@@ -359,7 +427,7 @@ function goAsked() {
 
 const on = (id, type, handler) => document.getElementById(id).addEventListener(type, handler);
 on("first", "click", () => go(0));
-on("back", "click", () => go(current - 1));
+on("back", "click", () => go(replay.current - 1));
 on("next", "click", stepForward);
 on("last", "click", () => go(lastStep()));
 on("play", "click", togglePlay);
@@ -367,8 +435,8 @@ on("zoom-in", "click", () => zoomAboutCurrent(zoomStep));
 on("zoom-out", "click", () => zoomAboutCurrent(1 / zoomStep));
 on("fit", "click", fit);
 on("follow", "click", toggleFollowing);
-on("ask", "click", () => setAsking(!settings.ask));
-on("large-text", "click", () => setLargeText(!settings.large));
+on("ask", "click", () => setAsking(!replay.settings.ask));
+on("large-text", "click", () => setLargeText(!replay.settings.large));
 on("save", "click", savePicture);
 on("speed", "input", (event) => setSpeed(Number(event.target.value)));
 on("scrubber", "input", (event) => go(Number(event.target.value) - 1));
@@ -380,8 +448,8 @@ on("overview", "click", (event) => panTo(overviewPoint(event)));
 for (const button of document.querySelectorAll("button.detail"))
   button.addEventListener("click", () => chooseLevel(button.dataset.detail));
 for (const button of document.querySelectorAll("#choices button[data-kind]"))
-  button.addEventListener("click", () => asking && answer(button.dataset.kind));
-on("done", "click", () => asking && answer([...picked]));
+  button.addEventListener("click", () => replay.asking && answer(button.dataset.kind));
+on("done", "click", () => replay.asking && answer([...replay.picked]));
 
 document.addEventListener("keydown", (event) => {
   // A focused button takes Space and Enter itself, and a slider its arrows.
@@ -395,7 +463,7 @@ document.addEventListener("keydown", (event) => {
     return;
   const moves = {
     ArrowRight: stepForward,
-    ArrowLeft: () => go(current - 1),
+    ArrowLeft: () => go(replay.current - 1),
     Home: () => go(0),
     End: () => go(lastStep()),
     " ": togglePlay,
@@ -418,9 +486,8 @@ view.addEventListener(
 );
 // A drag pans the picture and stops the following; a press that hardly moves is a click, which
 // answers a question with the vertex under it.
-let press = null;
 view.addEventListener("pointerdown", (event) => {
-  press = {
+  replay.press = {
     x: event.clientX,
     y: event.clientY,
     from: pictureAt(event.clientX, event.clientY),
@@ -429,18 +496,19 @@ view.addEventListener("pointerdown", (event) => {
   view.setPointerCapture(event.pointerId);
 });
 view.addEventListener("pointermove", (event) => {
-  if (!press) return;
-  press.isPan =
-    press.isPan || Math.hypot(event.clientX - press.x, event.clientY - press.y) > clickSlack;
-  if (!press.isPan) return;
+  if (!replay.press) return;
+  replay.press.isPan =
+    replay.press.isPan ||
+    Math.hypot(event.clientX - replay.press.x, event.clientY - replay.press.y) > clickSlack;
+  if (!replay.press.isPan) return;
   const at = pictureAt(event.clientX, event.clientY);
   const centre = centreOfBox(shownBox);
-  panTo({ x: centre.x - (at.x - press.from.x), y: centre.y - (at.y - press.from.y) });
+  panTo({ x: centre.x - (at.x - replay.press.from.x), y: centre.y - (at.y - replay.press.from.y) });
 });
 view.addEventListener("pointerup", (event) => {
-  const wasClick = press && !press.isPan;
-  press = null;
-  if (!wasClick || !asking) return;
+  const wasClick = replay.press && !replay.press.isPan;
+  replay.press = null;
+  if (!wasClick || !replay.asking) return;
   const node = document.elementFromPoint(event.clientX, event.clientY)?.closest("g.vertex");
   const vertex = node ? vertexNodes.indexOf(node) : -1;
   if (vertex >= 0) clickedWhileAsking(vertex);
@@ -448,7 +516,7 @@ view.addEventListener("pointerup", (event) => {
 // The view changes size with the window, and with the header's lines as its words wrap.
 new ResizeObserver(() => {
   const wasWhole = showsWhole();
-  const scale = following ? followScale : pixelsPerUnit();
+  const scale = replay.following ? replay.followScale : pixelsPerUnit();
   measureView();
   showBox(wasWhole ? fittedBox() : boxAt(centreOfBox(shownBox), scale));
   draw();
@@ -456,11 +524,11 @@ new ResizeObserver(() => {
 window.addEventListener("hashchange", () => {
   const wanted = asked();
   const isSame =
-    wanted.step === current &&
-    wanted.level === settings.level &&
-    wanted.speed === settings.speed &&
-    wanted.ask === settings.ask &&
-    wanted.large === settings.large;
+    wanted.step === replay.current &&
+    wanted.level === replay.settings.level &&
+    wanted.speed === replay.settings.speed &&
+    wanted.ask === replay.settings.ask &&
+    wanted.large === replay.settings.large;
   if (!isSame) goAsked();
 });
 goAsked();

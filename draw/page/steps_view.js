@@ -1,5 +1,24 @@
 // ---- The view: the picture's marks and the panels, drawn from a moment's state ----
 
+import { model } from "./steps_run.js";
+
+const {
+  run,
+  n,
+  edges,
+  edgeCount,
+  edgeKinds,
+  tree,
+  events,
+  listsOf,
+  listsPassOf,
+  ownerOf,
+  componentOfVertex,
+  membersOf,
+  codeLinesOf,
+  arrow,
+} = model;
+
 // ---- The view's tunables ----
 
 // The ring round the current vertex: never smaller than a thumb's width on screen, and its
@@ -878,3 +897,48 @@ function stepPicture(caption) {
   copy.insertBefore(heading, copy.firstChild);
   return `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(copy)}\n`;
 }
+
+export {
+  zoomStep,
+  wheelStep,
+  view,
+  passesPicture,
+  groupedPicture,
+  svg,
+  vertexNodes,
+  wholeBox,
+  placeLocator,
+  linesList,
+  lineItems,
+  shownBox,
+  measureView,
+  fittedBox,
+  pixelsPerUnit,
+  fittedScale,
+  readableScale,
+  showsWhole,
+  boxAt,
+  centreOfBox,
+  showBox,
+  pictureAt,
+  centreOf,
+  isWellInView,
+  zoomedBox,
+  overview,
+  markOnOverview,
+  overviewPoint,
+  shownLine,
+  markPicked,
+  drawPicture,
+  drawPanels,
+  drawLists,
+  scrollToList,
+  drawTranscript,
+  scrollToLine,
+  scrollToCode,
+  drawCode,
+  vertexPlaces,
+  takePicture,
+  arriveFrom,
+  stepPicture,
+};

@@ -1,17 +1,18 @@
-// The replay page's model, its words and its questions, under Node alone: the model's script is
-// run as the page runs it, on a page that holds nothing but the run's data, which scc-draw wrote
-// into a page of its own. Each case is a run whose moments the table names, with the words or
-// the question expected there, worked out here by hand.
-// Usage: node steps_model_test.mjs SCC SCC_DRAW MODEL_SCRIPT
+// The replay page's model, its words and its questions, under Node alone: the model's module
+// takes the run's data as scc-draw wrote it into a page of its own. Each case is a run whose
+// moments the table names, with the words or the question expected there, worked out here by
+// hand.
+// Usage: node steps_model_test.mjs SCC SCC_DRAW MODEL_MODULE
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
+import { pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
-import vm from "node:vm";
 
-const [scc, draw, modelScript] = process.argv.slice(2);
+const [scc, draw, modelModule] = process.argv.slice(2);
+const { modelOf: modelOfRun } = await import(pathToFileURL(modelModule).href);
 const work = mkdtempSync(join(tmpdir(), "scc-steps-model-"));
 process.on("exit", () => rmSync(work, { recursive: true, force: true }));
 
@@ -25,10 +26,8 @@ function modelOf(input) {
     maxBuffer: 1 << 26,
   }).stdout;
   const data = /<script type="application\/json" id="run">(.*?)<\/script>/s.exec(page)[1];
-  const context = vm.createContext({ document: { getElementById: () => ({ textContent: data }) } });
-  vm.runInContext(readFileSync(modelScript, "utf8"), context);
-  // The page's own top-level names, as one script of the page would see them.
-  return (name) => vm.runInContext(name, context);
+  const model = modelOfRun(JSON.parse(data));
+  return (name) => model[name];
 }
 const momentOf = (model, test) => model("events").findIndex(test);
 const wordsAt = (model, moment) =>
@@ -40,6 +39,95 @@ const star =
   "11\n0 1\n0 3\n0 5\n0 7\n0 9\n1 2\n2 1\n3 4\n4 3\n5 6\n6 5\n7 8\n8 7\n9 10\n10 9\n-1 -1\n";
 // One cycle: a single component, which no edge leaves.
 const cycle = "3\n0 1\n1 2\n2 0\n-1 -1\n";
+
+// The worked run: 0 1, 1 0 and 1 2.
+const worked = "3\n0 1\n1 0\n1 2\n-1 -1\n";
+// A chain, 0 → 1 → 2: three components, each of one vertex.
+const chain = "3\n0 1\n1 2\n-1 -1\n";
+const [tree, back, cross] = [1, 2, 4];
+
+// At the second pass's start, and at the end. The first pass walks the reversed lists, ticking
+// its clock at every reach and every finish; the second walks the lists as entered.
+test("each pass leaves the clock, the stack, the edges' kinds and the components as worked out by hand", () => {
+  const cases = [
+    {
+      what: "the worked run, whose reversed lists are 0: 1; 1: 0; 2: 1",
+      input: worked,
+      d: [1, 2, 5],
+      f: [4, 3, 6],
+      stack: [1, 0, 2],
+      firstKinds: [back, tree, cross],
+      joined: [1, 1, 0],
+      secondKinds: [tree, back, cross],
+    },
+    {
+      what: "a cycle, whose reversed lists are 0: 2; 1: 0; 2: 1",
+      input: cycle,
+      d: [1, 3, 2],
+      f: [6, 4, 5],
+      stack: [1, 2, 0],
+      firstKinds: [back, tree, tree],
+      joined: [0, 0, 0],
+      secondKinds: [tree, tree, back],
+    },
+    {
+      what: "a chain, whose reversed lists are 0: none; 1: 0; 2: 1",
+      input: chain,
+      d: [1, 3, 5],
+      f: [2, 4, 6],
+      stack: [0, 1, 2],
+      firstKinds: [cross, cross],
+      joined: [2, 1, 0],
+      secondKinds: [cross, cross],
+    },
+  ];
+  for (const { what, input, d, f, stack, firstKinds, joined, secondKinds } of cases) {
+    const model = modelOf(input);
+    const kinds = (state) => model("edges").map((_, e) => state.kindOf(e));
+    const beforeSecond = momentOf(model, (e) => e.kind === "secondPass") - 1;
+    const first = model("stateAt")(beforeSecond);
+    assert.deepEqual([...first.d], d, what);
+    assert.deepEqual([...first.f], f, what);
+    assert.deepEqual([...first.stackShown()], stack, what);
+    assert.deepEqual(kinds(first), firstKinds, what);
+    const last = model("stateAt")(model("events").length - 1);
+    assert.deepEqual([...last.joined], joined, what);
+    assert.deepEqual(kinds(last), secondKinds, what);
+    assert.equal(last.complete, Math.max(...joined) + 1, what);
+  }
+});
+
+// Each level's steps, after the graph as entered, named by their events, for the worked run.
+test("each level makes steps of the events it names, and the finer takes in the coarser", () => {
+  const lines = ["reversal", "firstPass", "finish 1", "finish 0", "finish 2", "secondPass"];
+  const secondLines = ["finish 2", "finish 0", "report"];
+  const cases = {
+    lines: [...lines, ...secondLines],
+    vertices: [
+      ...["reversal", "firstPass", "reach 0", "reach 1", "finish 1", "finish 0", "reach 2"],
+      ...["finish 2", "secondPass", "popUnreached 2", "reach 2", "finish 2", "popUnreached 0"],
+      ...["reach 0", "reach 1", "finish 1", "finish 0", "report"],
+    ],
+    edges: [
+      ...["reversal", "firstPass", "reach 0", "reach 1", "passOver 1", "finish 1", "finish 0"],
+      ...["startReached 1", "reach 2", "passOver 2", "finish 2", "secondPass", "popUnreached 2"],
+      ...["reach 2", "finish 2", "popUnreached 0", "reach 0", "reach 1", "passOver 1"],
+      ...["passOver 1", "finish 1", "finish 0", "popReached 1", "report"],
+    ],
+  };
+  const model = modelOf(worked);
+  const named = (e) => (e.vertex >= 0 ? `${e.kind} ${e.vertex}` : e.kind);
+  for (const [level, expected] of Object.entries(cases)) {
+    const steps = model("stepsOf")[level];
+    assert.equal(steps[0], -1, level);
+    assert.deepEqual(
+      steps.slice(1).map((moment) => named(model("events")[moment])),
+      expected,
+      level,
+    );
+  }
+  assert.deepEqual(model("levels"), Object.keys(cases));
+});
 
 test("the words at a component's end name the edges leaving it, or that none does", () => {
   const cases = [

@@ -2022,6 +2022,83 @@ function launch(firefoxPreferences = {}) {
   });
 }
 
+// The runs replayed: each its name, its input (null: its case's own), the options it is drawn
+// with, and whether every step of every level is checked or a spread of them.
+const replayedRuns = [
+  { name: "worked_run", input: null, every: true },
+  // A dozen vertices with every kind of edge: back, forward and cross as well as tree.
+  { name: "twelve_vertices", input: `12\n${twelveVertexPairs}-1 -1\n`, every: true },
+  { name: "random_20", input: randomInput(20, 20, 30), every: true },
+  { name: "three_components", input: null, every: true },
+  { name: "edge_kinds", input: null, every: true },
+  // Vertices of the user's own shape show each step as circles do.
+  {
+    name: "edge_kinds_boxed",
+    input: readFileSync(join(cases, "edge_kinds.in"), "utf8"),
+    options: ["-Nshape=box"],
+    every: true,
+  },
+  ...[3, 17, 2026, 99991].map((seed) => ({
+    name: `random_${seed}`,
+    input: randomInput(seed, 5 + (seed % 20), 1.5 * (5 + (seed % 20))),
+    every: false,
+  })),
+  { name: "random_40", input: randomInput(40, 40, 60), every: false },
+  { name: "random_100", input: randomInput(100, 100, 200), every: false },
+];
+// Where every step was checked, every pseudo-code line was lit at one of them.
+const litThroughout = ["worked_run", "twelve_vertices"];
+// The checks of what more than a step shows, each with the runs it takes, by name: a list of
+// names stands for one argument.
+const pageChecks = [
+  [checkControls, "worked_run", "random_100"],
+  [checkLegibility, ["worked_run", "twelve_vertices"], ["random_40", "random_100"]],
+  [checkKey, "twelve_vertices"],
+  [checkScrubberAndSpeed, "worked_run"],
+  [checkSearchMarks, "twelve_vertices"],
+  [checkReportMove, "twelve_vertices"],
+  [checkSpeeds, "worked_run"],
+  ...["lines", "vertices", "edges"].map((level) => [
+    (page, run) => checkAsking(page, run, level),
+    "twelve_vertices",
+  ]),
+  [checkSavedPictures, "twelve_vertices", "worked_run"],
+  [checkLargeText, ["worked_run", "twelve_vertices"]],
+];
+// The screenshots taken where SCC_SCREENSHOTS names a folder: a run, at the middle of a level.
+const screenshotsTaken = [
+  ["worked_run", "vertices"],
+  ["twelve_vertices", "edges"],
+  ["random_40", "vertices"],
+  ["random_100", "vertices"],
+  ["random_100", "lines"],
+];
+
+async function checkEverything(page) {
+  const runs = new Map();
+  for (const { name, input, options, every } of replayedRuns) {
+    const run = runOf(name, input, options);
+    runs.set(name, run);
+    await open(page, run.url);
+    await checkSteps(page, run, every);
+  }
+  for (const name of litThroughout) {
+    const run = runs.get(name);
+    const unlit = everyCodeLine.filter((line) => !run.codeLinesLit.has(line));
+    check(unlit.length === 0, `${run.name}: pseudo-code lines never lit: ${unlit}`);
+  }
+  const argumentOf = (names) =>
+    Array.isArray(names) ? names.map((name) => runs.get(name)) : runs.get(names);
+  for (const [checkOf, ...names] of pageChecks) await checkOf(page, ...names.map(argumentOf));
+  if (!screenshots) return;
+  for (const [name, level] of screenshotsTaken) {
+    const run = runs.get(name);
+    const steps = levelsOf(run.moments)[level];
+    await open(page, `${run.url}#step=${Math.floor(steps.length / 2)}&detail=${level}`);
+    await page.screenshot({ path: join(screenshots, `${browserName}-${run.name}-${level}.png`) });
+  }
+}
+
 if (mode === "--make-pages") {
   makeTimedPages(process.argv[8]);
   await finish(failures === 0 ? 0 : 1);
@@ -2037,71 +2114,7 @@ try {
   if (mode === "--speed") {
     await measure(page, process.argv[8]);
   } else {
-    const worked = runOf("worked_run", null);
-    await open(page, worked.url);
-    await checkSteps(page, worked, true);
-    // A dozen vertices with every kind of edge: back, forward and cross as well as tree.
-    const twelve = runOf("twelve_vertices", `12\n${twelveVertexPairs}-1 -1\n`);
-    await open(page, twelve.url);
-    await checkSteps(page, twelve, true);
-    for (const run of [worked, twelve]) {
-      const unlit = everyCodeLine.filter((line) => !run.codeLinesLit.has(line));
-      check(unlit.length === 0, `${run.name}: pseudo-code lines never lit: ${unlit}`);
-    }
-    // A random run of twenty vertices, every step of every level.
-    const twenty = runOf("random_20", randomInput(20, 20, 30));
-    await open(page, twenty.url);
-    await checkSteps(page, twenty, true);
-    for (const name of ["three_components", "edge_kinds"]) {
-      const run = runOf(name, null);
-      await open(page, run.url);
-      await checkSteps(page, run, true);
-    }
-    // Vertices of the user's own shape show each step as circles do.
-    const boxed = runOf("edge_kinds_boxed", readFileSync(join(cases, "edge_kinds.in"), "utf8"), [
-      "-Nshape=box",
-    ]);
-    await open(page, boxed.url);
-    await checkSteps(page, boxed, true);
-    for (const seed of [3, 17, 2026, 99991]) {
-      const run = runOf(
-        `random_${seed}`,
-        randomInput(seed, 5 + (seed % 20), 1.5 * (5 + (seed % 20))),
-      );
-      await open(page, run.url);
-      await checkSteps(page, run, false);
-    }
-    const forty = runOf("random_40", randomInput(40, 40, 60));
-    await open(page, forty.url);
-    await checkSteps(page, forty, false);
-    const large = runOf("random_100", randomInput(100, 100, 200));
-    await open(page, large.url);
-    await checkSteps(page, large, false);
-    await checkControls(page, worked, large);
-    await checkLegibility(page, [worked, twelve], [forty, large]);
-    await checkKey(page, twelve);
-    await checkScrubberAndSpeed(page, worked);
-    await checkSearchMarks(page, twelve);
-    await checkReportMove(page, twelve);
-    await checkSpeeds(page, worked);
-    for (const level of ["lines", "vertices", "edges"]) await checkAsking(page, twelve, level);
-    await checkSavedPictures(page, twelve, worked);
-    await checkLargeText(page, [worked, twelve]);
-    if (screenshots) {
-      for (const [run, level] of [
-        [worked, "vertices"],
-        [twelve, "edges"],
-        [forty, "vertices"],
-        [large, "vertices"],
-        [large, "lines"],
-      ]) {
-        const steps = levelsOf(run.moments)[level];
-        await open(page, `${run.url}#step=${Math.floor(steps.length / 2)}&detail=${level}`);
-        await page.screenshot({
-          path: join(screenshots, `${browserName}-${run.name}-${level}.png`),
-        });
-      }
-    }
+    await checkEverything(page);
   }
 } catch (error) {
   check(false, `the browser could not be driven: ${error.stack ?? error}`);
