@@ -2,10 +2,20 @@
 // it in a 1280 x 800 window of headless Chromium: the second pass's first step, or the step
 // at which its second search completes a component, which edges may leave.
 // Usage: node screenshot.mjs CHROMIUM PAGE second-pass|second-component PNG
+import { readFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
+import { modelOf } from "../../../../draw/page/steps_model.js";
 
 const [chromium, page, moment, png] = process.argv.slice(2);
+// The page's own steps and events, from the run it carries.
+const { stepsOf, events } = modelOf(
+  JSON.parse(
+    /<script type="application\/json" id="run">(.*?)<\/script>/s.exec(
+      readFileSync(page, "utf8"),
+    )[1],
+  ),
+);
 const isMoment = {
   "second-pass": (event) => event.kind === "secondPass",
   "second-component": (event) =>
@@ -27,13 +37,7 @@ try {
     {},
     position.toString(),
   );
-  // The page's own steps and events, which its script keeps at the top of its scope.
-  const step =
-    1 +
-    (await tab.evaluate(
-      (test) => stepsOf.vertices.findIndex((m) => m >= 0 && eval(test)(events[m])),
-      isMoment[moment].toString(),
-    ));
+  const step = 1 + stepsOf.vertices.findIndex((m) => m >= 0 && isMoment[moment](events[m]));
   await tab.evaluate((hash) => {
     location.hash = hash;
   }, `#step=${step}&detail=vertices`);
