@@ -28,6 +28,7 @@
 #include "page/steps.h"
 #include "picture/picture.h"
 #include "render/output.h"
+#include "render/svg_hover.h"
 
 namespace {
 
@@ -59,7 +60,10 @@ int run(int argc, char** argv) {
                                  : isPage        ? pictureForSteps(model)
                                                  : pictureOfGraph(model, options.withKey);
     const LayoutPlan plan = announceLayout(picture.get(), options, format);
-    const std::string drawn = rendered(picture.get(), isPage ? Format::svg : format, options, plan);
+    std::string drawn = rendered(picture.get(), isPage ? Format::svg : format, options, plan);
+    // A picture on its own shows the edge under the pointer; the page lights its own.
+    if (format == Format::svg)
+        addEdgeHover(drawn);
     if (infoOf(format).isMarkup)
         refuseIllFormed(drawn, options.attributes);
     // The page holds views of the pictures, and its pieces views of the page.

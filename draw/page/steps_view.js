@@ -657,6 +657,32 @@ function drawCode(event) {
   shownCode = code;
 }
 
+// ---- What the pointer is on: an edge, with its two ends, or a vertex, with its edges ----
+
+// The edges that leave or enter each vertex, by index.
+const edgesAt = Array.from({ length: n }, () => []);
+edges.forEach(([from, to], e) => {
+  edgesAt[from].push(e);
+  edgesAt[to].push(e);
+});
+// The parts lit, marked by an attribute of their own, since a step's drawing sets their classes.
+let litParts = [];
+function lightParts(parts) {
+  for (const part of litParts) part.removeAttribute("data-lit");
+  litParts = parts.filter(Boolean);
+  for (const part of litParts) part.setAttribute("data-lit", "");
+}
+function lightUnder(target) {
+  const edge = edgeElements.indexOf(target.closest?.("g.edge"));
+  const vertex = vertexNodes.indexOf(target.closest?.("g.vertex"));
+  if (edge >= 0) lightParts([edgeElements[edge], ...edges[edge].map((v) => vertexNodes[v])]);
+  else if (vertex >= 0)
+    lightParts([vertexNodes[vertex], ...edgesAt[vertex].map((e) => edgeElements[e])]);
+  else lightParts([]);
+}
+view.addEventListener("pointerover", (event) => lightUnder(event.target));
+view.addEventListener("pointerleave", () => lightParts([]));
+
 // ---- The report's move from the passes' picture to the grouped one ----
 
 // The move takes under a second; a reader whose system asks for less motion sees it at once.

@@ -2022,6 +2022,107 @@ function launch(firefoxPreferences = {}) {
   });
 }
 
+// The pointer on an edge lights it, and its two ends, in the focus colour, and no other edge; on a
+// vertex, it lights the vertex and its edges; off the picture, nothing. The browser's computed
+// stroke says so, in the page and in the picture on its own, which does it by its style alone.
+async function checkHover(page, run) {
+  const focus = "rgb(11, 87, 208)";
+  const [from, to] = [0, 1];
+  // Where on screen the pointer finds the middle of an edge's line, or of a vertex's outline.
+  const pointOn = (selector) =>
+    page.evaluate((sel) => {
+      const shape = document.querySelector(sel);
+      const box = shape.getBBox();
+      const p =
+        shape.tagName === "path"
+          ? shape.getPointAtLength(shape.getTotalLength() / 2)
+          : { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      const m = shape.getScreenCTM();
+      return { x: m.a * p.x + m.c * p.y + m.e, y: m.b * p.x + m.d * p.y + m.f };
+    }, selector);
+  const moveTo = async (selector) => {
+    const { x, y } = await pointOn(selector);
+    await page.mouse.move(x, y);
+  };
+  const strokes = (selector) =>
+    page.evaluate(
+      (sel) => [...document.querySelectorAll(sel)].map((shape) => getComputedStyle(shape).stroke),
+      selector,
+    );
+  const edgesOf = (v, which) =>
+    page.evaluate(
+      (vertex, lit, f) =>
+        [...document.querySelectorAll("#view g.edge")]
+          .filter(
+            (g) =>
+              getComputedStyle(g).display !== "none" && g.closest("svg").style.display !== "none",
+          )
+          .filter(
+            (g) =>
+              g.querySelector("title").textContent.split("->").includes(String(vertex)) === lit,
+          )
+          .map((g) => getComputedStyle(g.querySelector("path")).stroke === f),
+      v,
+      which,
+      focus,
+    );
+
+  await open(page, run.url);
+  await page.evaluate(() => {
+    for (const g of document.querySelectorAll("#view g.node, #view g.edge"))
+      g.dataset.testTitle = g.querySelector("title")?.textContent ?? "";
+  });
+  const shown = "#view > svg:not([style*='none'])";
+  const edge = `${shown} g.edge[data-test-title="${from}->${to}"] > path`;
+  const ends = [from, to].map(
+    (v) => `${shown} g.node[data-test-title="${v}"] > .outline:not(.outer)`,
+  );
+  const before = [...(await strokes(edge)), ...(await strokes(ends.join(", ")))];
+  await moveTo(edge);
+  const hovered = [...(await strokes(edge)), ...(await strokes(ends.join(", ")))];
+  const otherEdges = await page.evaluate(
+    (sel, f) =>
+      [...document.querySelectorAll(sel)].filter((p) => getComputedStyle(p).stroke === f).length,
+    `${shown} g.edge:not([data-test-title="${from}->${to}"]) > path`,
+    focus,
+  );
+  check(
+    hovered.every((stroke) => stroke === focus) && otherEdges === 0,
+    `${run.name}: under the pointer the edge ${from} → ${to} and its ends are ${hovered}, and ${otherEdges} other edges lit`,
+  );
+  await moveTo(ends[1]);
+  const [itsEdges, theRest] = [await edgesOf(to, true), await edgesOf(to, false)];
+  check(
+    itsEdges.length > 0 && itsEdges.every(Boolean) && !theRest.some(Boolean),
+    `${run.name}: vertex ${to} under the pointer lights ${itsEdges} of its edges and ${theRest} of the rest`,
+  );
+  await page.mouse.move(1, 1);
+  const after = [...(await strokes(edge)), ...(await strokes(ends.join(", ")))];
+  check(
+    JSON.stringify(after) === JSON.stringify(before),
+    `${run.name}: with the pointer gone the edge and its ends are ${after}, not ${before} again`,
+  );
+
+  // The picture on its own.
+  const picture = join(work, `${run.name}.svg`);
+  const drawn = spawnSync(draw, ["-T", "svg", "-o", picture, join(work, `${run.name}.txt`)], {
+    encoding: "utf8",
+  });
+  check(drawn.status === 0, `${run.name}: scc-draw -T svg failed: ${drawn.stderr}`);
+  await page.goto(`file://${picture}`);
+  await page.evaluate((title) => {
+    for (const g of document.querySelectorAll("g.edge"))
+      if (g.querySelector("title")?.textContent === title) g.querySelector("path").id = "test-edge";
+  }, `${from}->${to}`);
+  const plain = await strokes("#test-edge");
+  await moveTo("#test-edge");
+  const underPointer = await strokes("#test-edge");
+  check(
+    plain.length === 1 && plain[0] !== focus && underPointer[0] === focus,
+    `${run.name}: the picture's edge ${from} → ${to} is ${plain}, and ${underPointer} under the pointer`,
+  );
+}
+
 // The runs replayed: each its name, its input (null: its case's own), the options it is drawn
 // with, and whether every step of every level is checked or a spread of them.
 const replayedRuns = [
@@ -2058,6 +2159,7 @@ const pageChecks = [
   [checkSearchMarks, "twelve_vertices"],
   [checkReportMove, "twelve_vertices"],
   [checkSpeeds, "worked_run"],
+  [checkHover, "worked_run"],
   ...["lines", "vertices", "edges"].map((level) => [
     (page, run) => checkAsking(page, run, level),
     "twelve_vertices",
