@@ -1,5 +1,6 @@
 #include "layout/composed/obstacles.h"
 
+#include "layout/composed/gap_grid.h"
 #include "layout/composed/geometry.h"
 #include "picture/picture_parts.h"
 
@@ -51,8 +52,13 @@ public:
         return false;
     }
 
-    // Points are taken along a route this far apart, near enough to fall on any vertex it crosses.
-    double sampleSpacing() const { return cell / 4; }
+    // Points are taken along a route an eighth of the widest vertex apart: a piece between two of
+    // them cuts into a vertex it passes by no more than half a point.
+    double sampleSpacing() const { return cell / 8; }
+    // Each bow tried is half the widest vertex deeper than the one before.
+    double bowStep() const { return cell / 2; }
+    // The gaps between the vertices are looked at in squares a quarter of the widest vertex wide.
+    double gapSquare() const { return cell / 4; }
 
 private:
     static long long keyOf(double column, double row) {
@@ -68,7 +74,11 @@ private:
 // Whether a point along `route` falls on the label or on a vertex other than its ends.
 bool isStruck(const Route& route, const Obstacles& obstacles, Agnode_t* tail, Agnode_t* head) {
     for (std::size_t k = 0; k + 3 < route.points.size(); k += 3) {
-        const double length = distanceBetween(route.points[k], route.points[k + 3]);
+        // A piece is no longer than the way through its control points, which a bowed one is
+        // longer than its chord by.
+        const double length = distanceBetween(route.points[k], route.points[k + 1]) +
+                              distanceBetween(route.points[k + 1], route.points[k + 2]) +
+                              distanceBetween(route.points[k + 2], route.points[k + 3]);
         const int samples = 2 + static_cast<int>(length / obstacles.sampleSpacing());
         for (int step = 0; step <= samples; ++step)
             if (obstacles.isStruck(pointOnCubic(route.points, k, double(step) / samples), tail,
@@ -95,15 +105,15 @@ Route bowed(const Route& straight, double depth) {
     return route;
 }
 
-// `route` as it stands where it falls on nothing, or bowed round what it falls on, a vertex's
-// width further to one side or the other at each try; false where every try falls on something.
+// `route` as it stands where it falls on nothing, or bowed round what it falls on, half the widest
+// vertex further to one side or the other at each try; false where every try falls on something.
 bool routeAround(Route& route, const Obstacles& obstacles, Agnode_t* tail, Agnode_t* head) {
     constexpr int tries = 8;
     if (!isStruck(route, obstacles, tail, head))
         return true;
     for (int k = 1; k <= tries; ++k) {
         for (const double side : {1.0, -1.0}) {
-            const Route tried = bowed(route, side * k * 2 * obstacles.sampleSpacing());
+            const Route tried = bowed(route, side * k * obstacles.bowStep());
             if (!isStruck(tried, obstacles, tail, head)) {
                 route = tried;
                 return true;
@@ -113,21 +123,56 @@ bool routeAround(Route& route, const Obstacles& obstacles, Agnode_t* tail, Agnod
     return false;
 }
 
+// A way through the gaps keeps this many squares clear of every outline, where it can.
+constexpr double roomySquares = 0.75;
+
+// `route` drawn through the gaps between the vertices instead, where a way through them clears
+// every vertex but its ends; false where none does.
+bool routeThroughGaps(Route& route, const GapGrid& gaps, const Obstacles& obstacles, Agnode_t* tail,
+                      Agnode_t* head) {
+    const pointf from = route.points.front();
+    const std::optional<std::vector<pointf>> way =
+        gaps.wayBetween(from, route.points.back(), tail, head);
+    if (!way)
+        return false;
+    Route through{{from}, route.startTip, route.endTip};
+    extendStraight(through, *way);
+    if (isStruck(through, obstacles, tail, head))
+        return false;
+    route = through;
+    return true;
+}
+
 }  // namespace
 
 int routeAroundVertices(BoxInside& inside) {
     const Obstacles obstacles(inside);
+    // The gaps, looked at first with room to spare round each vertex, then with none where that
+    // leaves no way: each made for the first route that needs it, over the box as its layout left
+    // it, whatever the order in which the routes come.
+    const boxf laidOut = inside.bounds;
+    std::optional<GapGrid> roomyGaps;
+    std::optional<GapGrid> tightGaps;
+    const auto throughGaps = [&](std::optional<GapGrid>& gaps, double clearance, Route& route,
+                                 Agnode_t* tail, Agnode_t* head) {
+        if (!gaps)
+            gaps.emplace(inside, laidOut, obstacles.gapSquare(), clearance);
+        return routeThroughGaps(route, *gaps, obstacles, tail, head);
+    };
     int strikes = 0;
-    const auto bowAround = [&](Route& route, Agnode_t* tail, Agnode_t* head) {
-        strikes += !routeAround(route, obstacles, tail, head);
+    const auto routeRound = [&](Route& route, Agnode_t* tail, Agnode_t* head) {
+        const bool clears = routeAround(route, obstacles, tail, head) ||
+                            throughGaps(roomyGaps, roomySquares, route, tail, head) ||
+                            throughGaps(tightGaps, 0, route, tail, head);
+        strikes += !clears;
         for (const pointf& point : route.points)
             include(inside.bounds, point);
     };
     for (auto& [edge, route] : inside.routes)
-        bowAround(route, agtail(edge), aghead(edge));
+        routeRound(route, agtail(edge), aghead(edge));
     for (auto* ways : {&inside.exits, &inside.entries})
         for (auto& [vertex, route] : *ways)
-            bowAround(route, vertex, vertex);
+            routeRound(route, vertex, vertex);
     return strikes;
 }
 

@@ -44,8 +44,7 @@ pointf towards(pointf from, pointf to, double distance) {
     return length == 0 ? from : from + (distance / length) * (to - from);
 }
 
-void extendStraight(Route& route, std::initializer_list<pointf> points) {
-    const std::vector<pointf> way(points);
+void extendStraight(Route& route, const std::vector<pointf>& way) {
     for (std::size_t i = 0; i < way.size(); ++i) {
         const pointf corner = way[i];
         if (i + 1 == way.size()) {

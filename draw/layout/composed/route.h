@@ -3,7 +3,6 @@
 
 #include <graphviz/gvc.h>
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +23,8 @@ Route routeOf(Agedge_t* edge);
 Route moved(Route route, pointf offset);
 void lineTo(Route& route, pointf to);
 pointf towards(pointf from, pointf to, double distance);
-// `route` carried on in straight pieces through each of `points`, its turns rounded.
-void extendStraight(Route& route, std::initializer_list<pointf> points);
+// `route` carried on in straight pieces through each point of `way`, its turns rounded.
+void extendStraight(Route& route, const std::vector<pointf>& way);
 std::string pointText(pointf point);
 std::string posOf(const Route& route);
 // A straight edge from `from` to `to`.

@@ -99,8 +99,13 @@ std::vector<std::pair<double, double>> pointsAlong(const std::string& path) {
         const auto [x1, y1] = pointAt(k + 1);
         const auto [x2, y2] = pointAt(k + 2);
         const auto [x3, y3] = pointAt(k + 3);
-        for (int step = 0; step <= 20; ++step) {
-            const double t = step / 20.0;
+        // A point at least every 2 points of the way through the control points, which no piece
+        // is longer than, so that a long straight piece is looked at all along.
+        const double length = std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1) +
+                              std::hypot(x3 - x2, y3 - y2);
+        const int steps = std::max(20, static_cast<int>(length / 2));
+        for (int step = 0; step <= steps; ++step) {
+            const double t = static_cast<double>(step) / steps;
             const double u = 1 - t;
             points.emplace_back(
                 u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3,
@@ -241,14 +246,14 @@ std::string chainOfPairs(int pairs) {
 struct LaidOutPicture {
     std::string what;
     bool isComposed;
-    bool hasBoxesDrawnByForce;  // whose edges may pass over a vertex, as scc-draw then says
     RecordedRun run;
     PictureGeometry geometry;
 };
 
 // The pictured runs laid out whole and composed, and, composed alone, a run with one large
-// component dense with edges, a run of 1,000 vertices, a chain of 600 boxes of two vertices and
-// the larger example in the three other directions; drawn once for all the tests below.
+// component dense with edges and a run of 1,000 vertices, each with a box drawn by force, a chain
+// of 600 boxes of two vertices and the larger example in the three other directions; drawn once
+// for all the tests below. scc-draw says of none of them that an edge passes over a vertex.
 const std::vector<LaidOutPicture>& laidOutPictures() {
     static const std::vector<LaidOutPicture> pictures = [] {
         std::vector<std::pair<std::string, std::string>> composedOnly = {
@@ -258,25 +263,25 @@ const std::vector<LaidOutPicture>& laidOutPictures() {
         };
         std::vector<LaidOutPicture> laidOut;
         const auto draw = [&](const std::string& layout, const std::string& what,
-                              const std::string& transcript, bool byForce,
-                              const std::string& direction = "") {
+                              const std::string& transcript, const std::string& direction = "") {
             std::vector<std::string> options = {"-T", "svg", "--layout=" + layout};
             if (!direction.empty())
                 options.push_back("-Grankdir=" + direction);
             const DrawRun drawn = runDraw(options, transcript);
             EXPECT_EQ(drawn.exitStatus, 0) << what << '\n' << drawn.errors;
-            laidOut.push_back({layout + direction + ": " + what, layout == "composed", byForce,
+            EXPECT_EQ(drawn.errors.find("pass over a vertex"), std::string::npos) << drawn.errors;
+            laidOut.push_back({layout + direction + ": " + what, layout == "composed",
                                readTranscript(transcript), geometryOf(drawn.output)});
         };
         for (const auto& [what, transcript] : picturedRuns()) {
-            draw("whole", what, transcript, false);
-            draw("composed", what, transcript, false);
+            draw("whole", what, transcript);
+            draw("composed", what, transcript);
         }
         for (const auto& [what, transcript] : composedOnly)
-            draw("composed", what, transcript, true);
+            draw("composed", what, transcript);
         // Edges between boxes leave and enter by the sides that the ranks follow each other to.
         for (const char* direction : {"LR", "BT", "RL"})
-            draw("composed", "the larger example", picturedRuns()[2].second, false, direction);
+            draw("composed", "the larger example", picturedRuns()[2].second, direction);
         return laidOut;
     }();
     return pictures;
@@ -399,22 +404,25 @@ TEST(Layout, EveryEdgeRunsOnceFromItsTailToItsHeadAndThroughNoOtherBox) {
     }
 }
 
-// No edge passes over a vertex other than its own two ends, where dot draws every box: a box
-// dense enough to be drawn by force may leave some, and scc-draw says how many.
+// No edge passes over a vertex other than its own two ends, in boxes drawn by dot and by force
+// alike, the ways out of a box and into it among them.
 TEST(Layout, NoEdgePassesOverAVertexNotItsOwn) {
     // The outline's stroke, which an edge leaving or reaching a vertex beside it may graze.
     constexpr double stroke = 1;
     for (const LaidOutPicture& picture : laidOutPictures()) {
-        if (picture.hasBoxesDrawnByForce)
-            continue;
         SCOPED_TRACE(picture.what);
         for (const auto& [edge, points] : picture.geometry.edges) {
             const auto [from, to] = endsOf(edge);
+            // Only a vertex that stands within the box round the edge's points can be passed over.
+            Rectangle around{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, ""};
+            for (const auto& [x, y] : points)
+                around = {std::min(around.left, x), std::min(around.top, y),
+                          std::max(around.right, x), std::max(around.bottom, y), ""};
             for (const auto& [vertex, outline] : picture.geometry.vertices) {
                 // A lambda of C++17 may not capture a structured binding.
                 const auto& c = outline;
                 const bool passesOver =
-                    vertex != from && vertex != to &&
+                    vertex != from && vertex != to && overlap(around, squareOf(c)) &&
                     std::any_of(points.begin(), points.end(), [&](const auto& point) {
                         return std::hypot(point.first - c.x, point.second - c.y) <
                                c.radius - stroke;

@@ -1,0 +1,166 @@
+#include "layout/composed/gap_grid.h"
+
+#include "layout/composed/geometry.h"
+#include "picture/picture_parts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
+
+namespace composed {
+
+namespace {
+
+// The grid reaches this many squares past the box's inside on every side.
+constexpr int marginSquares = 2;
+
+}  // namespace
+
+GapGrid::GapGrid(const BoxInside& inside, boxf bounds, double squareSize, double clearance)
+    : spacing(squareSize) {
+    origin = bounds.LL - pointf{marginSquares * spacing, marginSquares * spacing};
+    const pointf extent = bounds.UR - origin;
+    columns = static_cast<int>(std::ceil(extent.x / spacing)) + marginSquares + 1;
+    rows = static_cast<int>(std::ceil(extent.y / spacing)) + marginSquares + 1;
+    const std::size_t squares = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    standing.assign(squares, nullptr);
+    crowded.assign(squares, false);
+    for (const auto& [node, centre] : inside.centres) {
+        const pointf half = inside.halves.at(node);
+        const bool isLabel = isBoxLabel(node);
+        const double reach = (isLabel ? std::max(half.x, half.y) : half.x) + clearance * spacing;
+        const int left =
+            std::max(0, static_cast<int>(std::floor((centre.x - reach - origin.x) / spacing)));
+        const int right = std::min(
+            columns - 1, static_cast<int>(std::ceil((centre.x + reach - origin.x) / spacing)));
+        const int bottom =
+            std::max(0, static_cast<int>(std::floor((centre.y - reach - origin.y) / spacing)));
+        const int top = std::min(
+            rows - 1, static_cast<int>(std::ceil((centre.y + reach - origin.y) / spacing)));
+        for (int row = bottom; row <= top; ++row) {
+            for (int column = left; column <= right; ++column) {
+                const int square = row * columns + column;
+                const pointf middle = centreOf(square);
+                const bool isTaken =
+                    isLabel ? std::abs(middle.x - centre.x) <= half.x + clearance * spacing &&
+                                  std::abs(middle.y - centre.y) <= half.y + clearance * spacing
+                            : distanceBetween(middle, centre) <= reach;
+                if (!isTaken)
+                    continue;
+                const auto at = static_cast<std::size_t>(square);
+                crowded[at] = crowded[at] || isLabel || standing[at] != nullptr;
+                standing[at] = node;
+            }
+        }
+    }
+}
+
+int GapGrid::squareAt(pointf point) const {
+    const int column = std::clamp(static_cast<int>((point.x - origin.x) / spacing), 0, columns - 1);
+    const int row = std::clamp(static_cast<int>((point.y - origin.y) / spacing), 0, rows - 1);
+    return row * columns + column;
+}
+
+pointf GapGrid::centreOf(int square) const {
+    return origin + pointf{(square % columns + 0.5) * spacing, (square / columns + 0.5) * spacing};
+}
+
+bool GapGrid::isOpen(int square, Agnode_t* tail, Agnode_t* head) const {
+    const auto at = static_cast<std::size_t>(square);
+    Agnode_t* const on = standing[at];
+    return !crowded[at] && (on == nullptr || on == tail || on == head);
+}
+
+// Whether the straight line from `from` to `to` keeps to open squares, looked at every half square.
+bool GapGrid::isClearLine(pointf from, pointf to, Agnode_t* tail, Agnode_t* head) const {
+    const int samples = 1 + static_cast<int>(2 * distanceBetween(from, to) / spacing);
+    for (int k = 0; k <= samples; ++k) {
+        const double t = static_cast<double>(k) / samples;
+        if (!isOpen(squareAt(from + t * (to - from)), tail, head))
+            return false;
+    }
+    return true;
+}
+
+// The way through `squares` drawn tight: from each point, straight on to the furthest square in
+// sight, so that it turns only where a vertex stands in the way.
+std::vector<pointf> GapGrid::straightened(const std::vector<int>& squares, pointf from, pointf to,
+                                          Agnode_t* tail, Agnode_t* head) const {
+    std::vector<pointf> way;
+    way.reserve(squares.size());
+    for (int square : squares)
+        way.push_back(centreOf(square));
+    way.front() = from;
+    way.back() = to;
+    std::vector<pointf> turns;
+    std::size_t at = 0;
+    while (at + 1 < way.size()) {
+        std::size_t next = way.size() - 1;
+        while (next > at + 1 && !isClearLine(way[at], way[next], tail, head))
+            --next;
+        turns.push_back(way[next]);
+        at = next;
+    }
+    return turns;
+}
+
+std::optional<std::vector<pointf>> GapGrid::wayBetween(pointf from, pointf to, Agnode_t* tail,
+                                                       Agnode_t* head) const {
+    const int start = squareAt(from);
+    const int goal = squareAt(to);
+    const auto open = [&](int square) {
+        return square == start || square == goal || isOpen(square, tail, head);
+    };
+    // A* over the squares and their eight neighbours, by the length of the way.
+    const std::size_t count = standing.size();
+    std::vector<double> cost(count, std::numeric_limits<double>::infinity());
+    std::vector<int> cameFrom(count, -1);
+    using Entry = std::pair<double, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> frontier;
+    const pointf goalCentre = centreOf(goal);
+    cost[static_cast<std::size_t>(start)] = 0;
+    frontier.push({distanceBetween(centreOf(start), goalCentre), start});
+    while (!frontier.empty()) {
+        const auto [estimate, square] = frontier.top();
+        frontier.pop();
+        if (square == goal)
+            break;
+        const double here = cost[static_cast<std::size_t>(square)];
+        if (estimate > here + distanceBetween(centreOf(square), goalCentre) + 1e-9)
+            continue;
+        const int column = square % columns;
+        const int row = square / columns;
+        for (int down = -1; down <= 1; ++down) {
+            for (int across = -1; across <= 1; ++across) {
+                const int c = column + across;
+                const int r = row + down;
+                if ((across == 0 && down == 0) || c < 0 || c >= columns || r < 0 || r >= rows)
+                    continue;
+                const int next = r * columns + c;
+                if (!open(next))
+                    continue;
+                const double step = (across != 0 && down != 0 ? std::sqrt(2.0) : 1.0) * spacing;
+                double& known = cost[static_cast<std::size_t>(next)];
+                if (here + step >= known)
+                    continue;
+                known = here + step;
+                cameFrom[static_cast<std::size_t>(next)] = square;
+                frontier.push({known + distanceBetween(centreOf(next), goalCentre), next});
+            }
+        }
+    }
+    if (goal != start && cameFrom[static_cast<std::size_t>(goal)] < 0)
+        return std::nullopt;
+    std::vector<int> squares{goal};
+    while (squares.back() != start)
+        squares.push_back(cameFrom[static_cast<std::size_t>(squares.back())]);
+    std::reverse(squares.begin(), squares.end());
+    if (squares.size() < 2)
+        return std::vector<pointf>{to};
+    return straightened(squares, from, to, tail, head);
+}
+
+}  // namespace composed

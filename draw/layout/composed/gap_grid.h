@@ -1,0 +1,44 @@
+// The gaps between the vertices of a box drawn by force, as a grid of squares, for the routes
+// that no bow clears: the shortest way between two points through squares that no vertex but the
+// route's own ends, and not the box's label, stands on.
+#pragma once
+
+#include <graphviz/gvc.h>
+
+#include <optional>
+#include <vector>
+
+#include "layout/composed/box_inside.h"
+
+namespace composed {
+
+class GapGrid {
+public:
+    // The squares of `bounds`, `spacing` points wide, each marked with what of `inside` stands on
+    // it or comes within `clearance` squares of its centre.
+    GapGrid(const BoxInside& inside, boxf bounds, double spacing, double clearance);
+
+    // The points where the shortest way from `from` to `to` turns, and `to` last; none where
+    // every way is blocked.
+    std::optional<std::vector<pointf>> wayBetween(pointf from, pointf to, Agnode_t* tail,
+                                                  Agnode_t* head) const;
+
+private:
+    int squareAt(pointf point) const;
+    pointf centreOf(int square) const;
+    bool isOpen(int square, Agnode_t* tail, Agnode_t* head) const;
+    bool isClearLine(pointf from, pointf to, Agnode_t* tail, Agnode_t* head) const;
+    std::vector<pointf> straightened(const std::vector<int>& squares, pointf from, pointf to,
+                                     Agnode_t* tail, Agnode_t* head) const;
+
+    pointf origin{};
+    double spacing;
+    int columns = 0;
+    int rows = 0;
+    // The vertex that stands on each square, or nullptr; a square that the label, or more than
+    // one vertex, stands on is crowded, and no route passes it.
+    std::vector<Agnode_t*> standing;
+    std::vector<bool> crowded;
+};
+
+}  // namespace composed
