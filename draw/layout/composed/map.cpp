@@ -8,6 +8,7 @@
 #include "picture/graph_ids.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,6 +26,12 @@ constexpr int mostRanks = 8;
 constexpr int mostStaggeredBoxes = 5000;
 // A map of this many boxes or more is laid out with less of dot's effort.
 constexpr int largeMapBoxes = 400;
+// The boxes that no edge joins to another stand in rows beside the ranked part of the map, this
+// many points apart, as dot keeps its nodes apart, in the rows' width that brings the whole map
+// nearest a window's aspect, wider than high. The widths tried grow by a step at a time.
+constexpr double loneBoxGap = 18;
+constexpr double windowAspect = 1.6;
+constexpr double rowWidthStep = 1.1;
 
 // The ranks that a map edge spans at the least, as dot reads its minlen.
 int minimumLengthOf(Agedge_t* edge) {
@@ -52,7 +59,6 @@ void staggerManyJoined(Agraph_t* map, int boxes) {
 // Ranks the boxes joined to others as dot would, and hands each rank to dot as a set of boxes of
 // one rank: this Graphviz's own ranking takes a time that grows with the square of the map's
 // edges, and past a few thousand edges more than the rest of the layout (docs/layout-times.md).
-// Lone boxes stay out of the sets, to be packed apart.
 void rankJoinedBoxes(Agraph_t* map, const std::vector<Agnode_t*>& boxes) {
     std::unordered_map<Agnode_t*, int> indexOf;
     for (std::size_t b = 0; b < boxes.size(); ++b)
@@ -63,8 +69,6 @@ void rankJoinedBoxes(Agraph_t* map, const std::vector<Agnode_t*>& boxes) {
             edges.push_back({indexOf.at(box), indexOf.at(aghead(edge)), minimumLengthOf(edge)});
     const std::vector<int> ranks = tightestRanks(static_cast<int>(boxes.size()), edges);
     for (std::size_t b = 0; b < boxes.size(); ++b) {
-        if (agdegree(map, boxes[b], 1, 1) == 0)
-            continue;
         Agraph_t* const rank = agsubg(map, text("rank_" + std::to_string(ranks[b])), 1);
         set(rank, "rank", "same");
         agsubnode(rank, boxes[b], 1);
@@ -83,6 +87,86 @@ void quickenLargeMap(Agraph_t* picture, Agraph_t* map, int boxes) {
     set(map, "nslimit", "0.1");
 }
 
+// A box's node in the map: its inside, its margin and its moat on every side.
+pointf nodeSizeOf(const BoxInside& inside) {
+    const double around = 2 * (boxMargin + moat);
+    return {inside.bounds.UR.x - inside.bounds.LL.x + around,
+            inside.bounds.UR.y - inside.bounds.LL.y + around};
+}
+
+// Where lone boxes of `sizes` stand, in order, in rows of `rowWidth` from `corner`, their top left,
+// down and to the right; and the box that holds them.
+struct Rows {
+    std::vector<pointf> centres;
+    boxf bounds;
+};
+Rows rowsOf(const std::vector<pointf>& sizes, pointf corner, double rowWidth) {
+    Rows rows{{}, {corner, corner}};
+    double x = corner.x;
+    double top = corner.y;
+    double rowHeight = 0;
+    for (const pointf size : sizes) {
+        if (x > corner.x && x + size.x > corner.x + rowWidth) {
+            top -= rowHeight + loneBoxGap;
+            x = corner.x;
+            rowHeight = 0;
+        }
+        rows.centres.push_back({x + size.x / 2, top - size.y / 2});
+        include(rows.bounds, {x, top - size.y});
+        include(rows.bounds, {x + size.x, top});
+        x += size.x + loneBoxGap;
+        rowHeight = std::max(rowHeight, size.y);
+    }
+    return rows;
+}
+
+// The lone boxes of `sizes` in rows below the ranked part of the map or beside it, in the rows'
+// width that brings the whole nearest a window's aspect; a smaller map where two come as near.
+Rows rowsBeside(const std::vector<pointf>& sizes, boxf ranked) {
+    double widest = 0;
+    double allWide = 0;
+    for (const pointf size : sizes) {
+        widest = std::max(widest, size.x);
+        allWide += size.x + loneBoxGap;
+    }
+    const bool isEmpty = ranked.UR.x <= ranked.LL.x;
+    const pointf corners[] = {{ranked.LL.x, isEmpty ? ranked.UR.y : ranked.LL.y - loneBoxGap},
+                              {isEmpty ? ranked.LL.x : ranked.UR.x + loneBoxGap, ranked.UR.y}};
+    Rows best;
+    double bestMiss = HUGE_VAL;
+    double bestArea = HUGE_VAL;
+    for (const pointf corner : corners) {
+        for (double width = widest; width < allWide * rowWidthStep; width *= rowWidthStep) {
+            Rows rows = rowsOf(sizes, corner, width);
+            boxf whole = rows.bounds;
+            if (!isEmpty) {
+                include(whole, ranked.LL);
+                include(whole, ranked.UR);
+            }
+            const pointf extent = whole.UR - whole.LL;
+            const double miss = std::abs(std::log(extent.x / extent.y / windowAspect));
+            const double area = extent.x * extent.y;
+            if (miss < bestMiss - 1e-9 || (miss < bestMiss + 1e-9 && area < bestArea)) {
+                best = std::move(rows);
+                bestMiss = miss;
+                bestArea = area;
+            }
+        }
+    }
+    return best;
+}
+
+// Every place of `map` moved by `offset`.
+void move(Map& map, pointf offset) {
+    map.bounds = {map.bounds.LL + offset, map.bounds.UR + offset};
+    for (boxf& box : map.boxes)
+        box = {box.LL + offset, box.UR + offset};
+    for (auto& [node, centre] : map.others)
+        centre = centre + offset;
+    for (auto& [pair, route] : map.routes)
+        route = moved(route, offset);
+}
+
 }  // namespace
 
 std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
@@ -91,22 +175,30 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     Agraph_t* const map = graph.get();
     copyLayoutSettings(picture, map);
     quickenLargeMap(picture, map, static_cast<int>(insides.size()));
-    // The parts of the map that no edge joins, its lone boxes above all, in rows and columns
-    // rather than all in one rank.
-    set(map, "pack", "true");
-    set(map, "packmode", "array");
-    std::vector<Agnode_t*> nodes;
+    std::map<std::pair<int, int>, Agedge_t*> joins;
+    std::vector<bool> isJoined(insides.size(), false);
+    for (Agedge_t* edge : crossings.edges) {
+        const std::pair<int, int> pair{crossings.boxOf.at(agtail(edge)),
+                                       crossings.boxOf.at(aghead(edge))};
+        joins[pair] = nullptr;
+        isJoined[static_cast<std::size_t>(pair.first)] = true;
+        isJoined[static_cast<std::size_t>(pair.second)] = true;
+    }
+    // dot ranks the boxes that edges join; the lone ones are put in rows beside them.
+    std::vector<Agnode_t*> nodes(insides.size(), nullptr);
+    std::vector<Agnode_t*> joined;
     for (std::size_t b = 0; b < insides.size(); ++b) {
+        if (!isJoined[b])
+            continue;
         Agnode_t* const node = agnode(map, text("box_" + std::to_string(b)), 1);
-        const boxf bounds = insides[b].bounds;
+        const pointf size = nodeSizeOf(insides[b]);
         set(node, "shape", "box");
         set(node, "fixedsize", "true");
         set(node, "label", "");
-        set(node, "width",
-            std::to_string((bounds.UR.x - bounds.LL.x + 2 * (boxMargin + moat)) / pointsPerInch));
-        set(node, "height",
-            std::to_string((bounds.UR.y - bounds.LL.y + 2 * (boxMargin + moat)) / pointsPerInch));
-        nodes.push_back(node);
+        set(node, "width", std::to_string(size.x / pointsPerInch));
+        set(node, "height", std::to_string(size.y / pointsPerInch));
+        nodes[b] = node;
+        joined.push_back(node);
     }
     std::unordered_map<Agnode_t*, Agnode_t*> others;
     for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node)) {
@@ -116,32 +208,41 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
         copyAttributes(picture, node, map, copy, AGNODE);
         others[node] = copy;
     }
-    std::map<std::pair<int, int>, Agedge_t*> joins;
-    for (Agedge_t* edge : crossings.edges) {
-        const std::pair<int, int> pair{crossings.boxOf.at(agtail(edge)),
-                                       crossings.boxOf.at(aghead(edge))};
-        if (joins.count(pair) == 0)
-            joins[pair] = agedge(map, nodes[pair.first], nodes[pair.second], nullptr, 1);
-    }
+    for (auto& [pair, edge] : joins)
+        edge = agedge(map, nodes[pair.first], nodes[pair.second], nullptr, 1);
     // Each route ends on its box's outline, where the edges that follow it turn into the moat.
     agattr(map, AGEDGE, text("arrowhead"), text("none"));
     staggerManyJoined(map, static_cast<int>(insides.size()));
-    rankJoinedBoxes(map, nodes);
+    rankJoinedBoxes(map, joined);
 
     const LaidOut layout(context, map, "dot");
     if (!layout)
         return std::nullopt;
+    const boxf ranked = agfstnode(map) == nullptr ? boxf{{0, 0}, {0, 0}} : GD_bb(map);
+    std::vector<pointf> loneSizes;
+    for (std::size_t b = 0; b < insides.size(); ++b)
+        if (!isJoined[b])
+            loneSizes.push_back(nodeSizeOf(insides[b]));
+    const Rows rows = rowsBeside(loneSizes, ranked);
     Map laidOut;
-    laidOut.bounds = GD_bb(map);
-    for (Agnode_t* node : nodes) {
-        const pointf half{ND_width(node) * pointsPerInch / 2, ND_height(node) * pointsPerInch / 2};
-        const pointf inner = half - pointf{moat, moat};
-        laidOut.boxes.push_back({ND_coord(node) - inner, ND_coord(node) + inner});
+    laidOut.bounds = ranked;
+    if (!loneSizes.empty()) {
+        include(laidOut.bounds, rows.bounds.LL);
+        include(laidOut.bounds, rows.bounds.UR);
+    }
+    const pointf toMoat{moat, moat};
+    std::size_t lone = 0;
+    for (std::size_t b = 0; b < insides.size(); ++b) {
+        const pointf half = 0.5 * nodeSizeOf(insides[b]);
+        const pointf centre = nodes[b] != nullptr ? ND_coord(nodes[b]) : rows.centres[lone++];
+        laidOut.boxes.push_back({centre - half + toMoat, centre + half - toMoat});
     }
     for (const auto& [node, copy] : others)
         laidOut.others[node] = ND_coord(copy);
     for (const auto& [pair, edge] : joins)
         laidOut.routes[pair] = routeOf(edge);
+    // Graphviz draws a picture whose bounds start at the origin.
+    move(laidOut, pointf{0, 0} - laidOut.bounds.LL);
     return laidOut;
 }
 

@@ -353,6 +353,58 @@ TEST(Layout, EachVertexStandsInItsOwnBoxAloneAndNothingOverlaps) {
     }
 }
 
+// In a composed picture the boxes that no edge joins to another stand in rows clear of the part
+// of the map that dot ranks, the boxes that edges join; a run of lone boxes alone fills a picture
+// about as much wider than high as a window is.
+TEST(Layout, LoneBoxesStandInRowsClearOfTheRankedPart) {
+    int pictured = 0;
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        if (!picture.isComposed)
+            continue;
+        SCOPED_TRACE(picture.what);
+        const RecordedRun& run = picture.run;
+        std::vector<bool> isJoined(static_cast<std::size_t>(run.componentCount), false);
+        for (const auto& [from, to] : edgesOf(run)) {
+            const int a = run.componentOf[static_cast<std::size_t>(from)];
+            const int b = run.componentOf[static_cast<std::size_t>(to)];
+            if (a != b)
+                isJoined[static_cast<std::size_t>(a)] = isJoined[static_cast<std::size_t>(b)] =
+                    true;
+        }
+        const auto boxOf = [&](int c) {
+            return picture.geometry.boxes.at("cluster_" + std::to_string(c));
+        };
+        Rectangle ranked{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, ""};
+        for (int c = 0; c < run.componentCount; ++c) {
+            if (!isJoined[static_cast<std::size_t>(c)])
+                continue;
+            const Rectangle box = boxOf(c);
+            ranked = {std::min(ranked.left, box.left), std::min(ranked.top, box.top),
+                      std::max(ranked.right, box.right), std::max(ranked.bottom, box.bottom), ""};
+        }
+        for (int c = 0; c < run.componentCount; ++c) {
+            if (isJoined[static_cast<std::size_t>(c)])
+                continue;
+            pictured += 1;
+            EXPECT_FALSE(overlap(boxOf(c), ranked))
+                << "lone box " << c << " stands in the ranked part";
+        }
+    }
+    EXPECT_GT(pictured, 100);
+
+    const DrawRun lone =
+        runDraw({"-T", "svg", "--layout=composed"}, runProgram("400\n-1 -1\n").output);
+    ASSERT_EQ(lone.exitStatus, 0) << lone.errors;
+    const PictureGeometry geometry = geometryOf(lone.output);
+    Rectangle all{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, ""};
+    for (const auto& [name, box] : geometry.boxes)
+        all = {std::min(all.left, box.left), std::min(all.top, box.top),
+               std::max(all.right, box.right), std::max(all.bottom, box.bottom), ""};
+    const double aspect = (all.right - all.left) / (all.bottom - all.top);
+    EXPECT_GT(aspect, 1.3);
+    EXPECT_LT(aspect, 2);
+}
+
 // The tail and head of an edge named as the SVG names it, "tail->head".
 std::pair<int, int> endsOf(const std::string& edge) {
     const std::size_t arrow = edge.find("->");
