@@ -405,6 +405,24 @@ TEST(Layout, LoneBoxesStandInRowsClearOfTheRankedPart) {
     EXPECT_LT(aspect, 2);
 }
 
+// A chain of boxes stands one rank after another: no box joined to only one or two others is
+// staggered over more ranks, which would stretch the chain. Two boxes a rank apart stand dot's
+// rank separation (half an inch) and a moat round each (8 points) apart.
+TEST(Layout, AChainOfBoxesStandsOneRankAfterAnother) {
+    constexpr double rankApart = 36 + 2 * 8;
+    const auto chain = std::find_if(
+        laidOutPictures().begin(), laidOutPictures().end(),
+        [](const LaidOutPicture& p) { return p.what.find("in a chain") != std::string::npos; });
+    ASSERT_NE(chain, laidOutPictures().end());
+    std::vector<Rectangle> boxes;
+    for (const auto& [name, box] : chain->geometry.boxes)
+        boxes.push_back(box);
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Rectangle& a, const Rectangle& b) { return a.top < b.top; });
+    for (std::size_t b = 1; b < boxes.size(); ++b)
+        EXPECT_LE(boxes[b].top - boxes[b - 1].bottom, rankApart + 1) << "after box " << b;
+}
+
 // The tail and head of an edge named as the SVG names it, "tail->head".
 std::pair<int, int> endsOf(const std::string& edge) {
     const std::size_t arrow = edge.find("->");
@@ -451,6 +469,45 @@ TEST(Layout, EveryEdgeRunsOnceFromItsTailToItsHeadAndThroughNoOtherBox) {
                     std::any_of(points.begin(), points.end(),
                                 [&](const auto& point) { return holds(other, point); });
                 EXPECT_FALSE(crosses) << edge << " passes through " << name;
+            }
+        }
+    }
+}
+
+// An edge between two boxes crosses the sides of its own two boxes and runs along neither inside
+// it: the way along a box to where the map's route leaves it runs in the moat, outside. Within
+// the band of a box's inside by its sides, an edge keeps to the little its crossing and its turn
+// take.
+TEST(Layout, EdgesBetweenBoxesRunAlongNoBoxInsideIt) {
+    constexpr double band = 5;
+    constexpr double mostAlongASide = 16;
+    const auto inBand = [&](const Rectangle& box, std::pair<double, double> point) {
+        const auto [x, y] = point;
+        const double fromSide =
+            std::min({x - box.left, box.right - x, y - box.top, box.bottom - y});
+        return fromSide >= 0 && fromSide < band;
+    };
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        if (!picture.isComposed)
+            continue;
+        SCOPED_TRACE(picture.what);
+        const auto boxOf = [&](int vertex) {
+            return picture.geometry.boxes.at(
+                "cluster_" +
+                std::to_string(picture.run.componentOf[static_cast<std::size_t>(vertex)]));
+        };
+        for (const auto& [edge, points] : picture.geometry.edges) {
+            const auto [from, to] = endsOf(edge);
+            if (picture.run.componentOf[static_cast<std::size_t>(from)] ==
+                picture.run.componentOf[static_cast<std::size_t>(to)])
+                continue;
+            for (const Rectangle& box : {boxOf(from), boxOf(to)}) {
+                double along = 0;
+                for (std::size_t k = 1; k < points.size(); ++k)
+                    if (inBand(box, points[k - 1]) && inBand(box, points[k]))
+                        along += std::hypot(points[k].first - points[k - 1].first,
+                                            points[k].second - points[k - 1].second);
+                EXPECT_LE(along, mostAlongASide) << edge << " runs along a side of its box";
             }
         }
     }

@@ -100,4 +100,27 @@ TEST(MapRanks, AreAsShortInAllAsDotsOwnOnRandomGraphs) {
     }
 }
 
+// A map of thousands of boxes is ranked at once: each exchange of a tree edge shortens the whole,
+// so that the exchanges come to an end. A graph of 3,000 nodes whose 4,500 edges join nearby
+// nodes, as a map's mostly do, takes a quarter of a second; exchanging edges whose cut value is
+// zero, which shortens nothing, takes it past eight.
+TEST(MapRanks, OfThousandsOfNodesComeAtOnce) {
+    constexpr int nodes = 3000;
+    std::mt19937 rng(5);
+    std::vector<RankedEdge> edges;
+    std::set<std::pair<int, int>> joined;
+    while (edges.size() < 3 * nodes / 2) {
+        // Each edge to one of the next few nodes, as a map's edges mostly join nearby ranks.
+        const int a = static_cast<int>(rng() % (nodes - 1));
+        const int b = std::min(nodes - 1, a + 1 + static_cast<int>(rng() % 20));
+        if (joined.insert({a, b}).second)
+            edges.push_back({a, b, 1});
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<int> ranks = tightestRanks(nodes, edges);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(ranks.size(), std::size_t{nodes});
+    EXPECT_LT(took.count(), 3) << "ranking took " << took.count() << " s";
+}
+
 }  // namespace
