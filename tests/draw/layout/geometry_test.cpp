@@ -8,26 +8,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "draw/draw_run.h"
 #include "layout/layout_budget.h"
-#include "layout/ranking.h"
-#include "picture/cgraph_text.h"
-#include "picture/picture.h"
 #include "picture/picture_parts.h"
-#include "render/render.h"
-#include "render/xml_check.h"
 #include "transcript/transcript.h"
 
 namespace {
