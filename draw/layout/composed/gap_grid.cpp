@@ -28,6 +28,9 @@ GapGrid::GapGrid(const BoxInside& inside, boxf bounds, double squareSize, double
     const std::size_t squares = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     standing.assign(squares, nullptr);
     crowded.assign(squares, false);
+    cost.assign(squares, 0);
+    cameFrom.assign(squares, -1);
+    reachedIn.assign(squares, 0);
     for (const auto& [node, centre] : inside.centres) {
         const pointf half = inside.halves.at(node);
         const bool isLabel = isBoxLabel(node);
@@ -97,12 +100,20 @@ std::vector<pointf> GapGrid::straightened(const std::vector<int>& squares, point
     way.back() = to;
     std::vector<pointf> turns;
     std::size_t at = 0;
+    const auto isInSight = [&](std::size_t k) { return isClearLine(way[at], way[k], tail, head); };
     while (at + 1 < way.size()) {
-        std::size_t next = way.size() - 1;
-        while (next > at + 1 && !isClearLine(way[at], way[next], tail, head))
-            --next;
-        turns.push_back(way[next]);
-        at = next;
+        // The furthest square in sight, found by strides that double, then halve.
+        std::size_t seen = at + 1;
+        std::size_t stride = 1;
+        while (seen + stride < way.size() && isInSight(seen + stride)) {
+            seen += stride;
+            stride *= 2;
+        }
+        for (stride /= 2; stride > 0; stride /= 2)
+            if (seen + stride < way.size() && isInSight(seen + stride))
+                seen += stride;
+        turns.push_back(way[seen]);
+        at = seen;
     }
     return turns;
 }
@@ -114,21 +125,30 @@ std::optional<std::vector<pointf>> GapGrid::wayBetween(pointf from, pointf to, A
     const auto open = [&](int square) {
         return square == start || square == goal || isOpen(square, tail, head);
     };
-    // A* over the squares and their eight neighbours, by the length of the way.
-    const std::size_t count = standing.size();
-    std::vector<double> cost(count, std::numeric_limits<double>::infinity());
-    std::vector<int> cameFrom(count, -1);
+    // A* over the squares and their eight neighbours, by the length of the way. The costs and the
+    // squares each was reached from count only for the squares this search has reached.
+    searches += 1;
+    const auto costOf = [&](int square) {
+        const auto at = static_cast<std::size_t>(square);
+        return reachedIn[at] == searches ? cost[at] : std::numeric_limits<double>::infinity();
+    };
+    const auto reach = [&](int square, double costThere, int previous) {
+        const auto at = static_cast<std::size_t>(square);
+        reachedIn[at] = searches;
+        cost[at] = costThere;
+        cameFrom[at] = previous;
+    };
     using Entry = std::pair<double, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> frontier;
     const pointf goalCentre = centreOf(goal);
-    cost[static_cast<std::size_t>(start)] = 0;
+    reach(start, 0, -1);
     frontier.push({distanceBetween(centreOf(start), goalCentre), start});
     while (!frontier.empty()) {
         const auto [estimate, square] = frontier.top();
         frontier.pop();
         if (square == goal)
             break;
-        const double here = cost[static_cast<std::size_t>(square)];
+        const double here = costOf(square);
         if (estimate > here + distanceBetween(centreOf(square), goalCentre) + 1e-9)
             continue;
         const int column = square % columns;
@@ -143,16 +163,14 @@ std::optional<std::vector<pointf>> GapGrid::wayBetween(pointf from, pointf to, A
                 if (!open(next))
                     continue;
                 const double step = (across != 0 && down != 0 ? std::sqrt(2.0) : 1.0) * spacing;
-                double& known = cost[static_cast<std::size_t>(next)];
-                if (here + step >= known)
+                if (here + step >= costOf(next))
                     continue;
-                known = here + step;
-                cameFrom[static_cast<std::size_t>(next)] = square;
-                frontier.push({known + distanceBetween(centreOf(next), goalCentre), next});
+                reach(next, here + step, square);
+                frontier.push({here + step + distanceBetween(centreOf(next), goalCentre), next});
             }
         }
     }
-    if (goal != start && cameFrom[static_cast<std::size_t>(goal)] < 0)
+    if (costOf(goal) == std::numeric_limits<double>::infinity())
         return std::nullopt;
     std::vector<int> squares{goal};
     while (squares.back() != start)

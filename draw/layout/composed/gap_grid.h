@@ -39,6 +39,13 @@ private:
     // one vertex, stands on is crowded, and no route passes it.
     std::vector<Agnode_t*> standing;
     std::vector<bool> crowded;
+    // Each search's marks, kept from one search to the next so that a search touches only the
+    // squares it reaches: a square's cost, and the square it was reached from, are the search's
+    // only where it was reached in that search.
+    mutable std::vector<double> cost;
+    mutable std::vector<int> cameFrom;
+    mutable std::vector<unsigned> reachedIn;
+    mutable unsigned searches = 0;
 };
 
 }  // namespace composed
