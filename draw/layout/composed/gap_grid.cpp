@@ -118,15 +118,13 @@ std::vector<pointf> GapGrid::straightened(const std::vector<int>& squares, point
     return turns;
 }
 
-std::optional<std::vector<pointf>> GapGrid::wayBetween(pointf from, pointf to, Agnode_t* tail,
-                                                       Agnode_t* head) const {
+// A* over the squares and their eight neighbours, by the length of the way, from the square of
+// `from` to the first square that `isGoal` takes; `toGoal` never overestimates what is left. The
+// costs, and the squares each was reached from, count only for the squares this search reached.
+template <typename IsGoal, typename ToGoal>
+std::optional<std::vector<int>> GapGrid::squaresFrom(pointf from, IsGoal isGoal, ToGoal toGoal,
+                                                     Agnode_t* tail, Agnode_t* head) const {
     const int start = squareAt(from);
-    const int goal = squareAt(to);
-    const auto open = [&](int square) {
-        return square == start || square == goal || isOpen(square, tail, head);
-    };
-    // A* over the squares and their eight neighbours, by the length of the way. The costs and the
-    // squares each was reached from count only for the squares this search has reached.
     searches += 1;
     const auto costOf = [&](int square) {
         const auto at = static_cast<std::size_t>(square);
@@ -140,16 +138,18 @@ std::optional<std::vector<pointf>> GapGrid::wayBetween(pointf from, pointf to, A
     };
     using Entry = std::pair<double, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> frontier;
-    const pointf goalCentre = centreOf(goal);
     reach(start, 0, -1);
-    frontier.push({distanceBetween(centreOf(start), goalCentre), start});
+    frontier.push({toGoal(centreOf(start)), start});
+    int goal = -1;
     while (!frontier.empty()) {
         const auto [estimate, square] = frontier.top();
         frontier.pop();
-        if (square == goal)
+        if (isGoal(square)) {
+            goal = square;
             break;
+        }
         const double here = costOf(square);
-        if (estimate > here + distanceBetween(centreOf(square), goalCentre) + 1e-9)
+        if (estimate > here + toGoal(centreOf(square)) + 1e-9)
             continue;
         const int column = square % columns;
         const int row = square / columns;
@@ -160,25 +160,52 @@ std::optional<std::vector<pointf>> GapGrid::wayBetween(pointf from, pointf to, A
                 if ((across == 0 && down == 0) || c < 0 || c >= columns || r < 0 || r >= rows)
                     continue;
                 const int next = r * columns + c;
-                if (!open(next))
+                if (!isGoal(next) && !isOpen(next, tail, head))
                     continue;
                 const double step = (across != 0 && down != 0 ? std::sqrt(2.0) : 1.0) * spacing;
                 if (here + step >= costOf(next))
                     continue;
                 reach(next, here + step, square);
-                frontier.push({here + step + distanceBetween(centreOf(next), goalCentre), next});
+                frontier.push({here + step + toGoal(centreOf(next)), next});
             }
         }
     }
-    if (costOf(goal) == std::numeric_limits<double>::infinity())
+    if (goal < 0)
         return std::nullopt;
     std::vector<int> squares{goal};
     while (squares.back() != start)
         squares.push_back(cameFrom[static_cast<std::size_t>(squares.back())]);
     std::reverse(squares.begin(), squares.end());
-    if (squares.size() < 2)
+    return squares;
+}
+
+std::optional<std::vector<pointf>> GapGrid::wayBetween(pointf from, pointf to, Agnode_t* tail,
+                                                       Agnode_t* head) const {
+    const int goal = squareAt(to);
+    const pointf goalCentre = centreOf(goal);
+    const std::optional<std::vector<int>> squares = squaresFrom(
+        from, [&](int square) { return square == goal; },
+        [&](pointf centre) { return distanceBetween(centre, goalCentre); }, tail, head);
+    if (!squares)
+        return std::nullopt;
+    if (squares->size() < 2)
         return std::vector<pointf>{to};
-    return straightened(squares, from, to, tail, head);
+    return straightened(*squares, from, to, tail, head);
+}
+
+std::optional<std::vector<pointf>> GapGrid::wayToSide(pointf from, pointf direction, double side,
+                                                      Agnode_t* vertex) const {
+    const auto shortOf = [&](pointf centre) { return side - along(centre, direction); };
+    const std::optional<std::vector<int>> squares = squaresFrom(
+        from, [&](int square) { return shortOf(centreOf(square)) <= 0; },
+        [&](pointf centre) { return std::max(0.0, shortOf(centre)); }, vertex, vertex);
+    if (!squares)
+        return std::nullopt;
+    const pointf last = centreOf(squares->back());
+    const pointf onSide = last + shortOf(last) * direction;
+    if (squares->size() < 2)
+        return std::vector<pointf>{onSide};
+    return straightened(*squares, from, onSide, vertex, vertex);
 }
 
 }  // namespace composed

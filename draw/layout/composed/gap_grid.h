@@ -23,7 +23,16 @@ public:
     std::optional<std::vector<pointf>> wayBetween(pointf from, pointf to, Agnode_t* tail,
                                                   Agnode_t* head) const;
 
+    // The points where the shortest way from `from` to the line across `direction` at `side`
+    // (a box's side, as a distance along `direction`) turns, and where it meets that line last;
+    // none where every way is blocked. `vertex` is the way's own.
+    std::optional<std::vector<pointf>> wayToSide(pointf from, pointf direction, double side,
+                                                 Agnode_t* vertex) const;
+
 private:
+    template <typename IsGoal, typename ToGoal>
+    std::optional<std::vector<int>> squaresFrom(pointf from, IsGoal isGoal, ToGoal toGoal,
+                                                Agnode_t* tail, Agnode_t* head) const;
     int squareAt(pointf point) const;
     pointf centreOf(int square) const;
     bool isOpen(int square, Agnode_t* tail, Agnode_t* head) const;

@@ -126,17 +126,45 @@ bool routeAround(Route& route, const Obstacles& obstacles, Agnode_t* tail, Agnod
 // A way through the gaps keeps this many squares clear of every outline, where it can.
 constexpr double roomySquares = 0.75;
 
+// What a route joins: two vertices of the box, or a vertex and the box's side that edges leave
+// it by, or the side that they enter it by.
+enum class Joins { vertices, vertexToSide, sideToVertex };
+
+// The way through the gaps for `route`, from its first point to its last: between its two ends,
+// or from its vertex to the side that its straight form reaches, or from that side to its vertex,
+// looked for from the vertex and turned round.
+std::optional<std::vector<pointf>> wayThroughGaps(const Route& route, Joins joins,
+                                                  const GapGrid& gaps, Agnode_t* tail,
+                                                  Agnode_t* head) {
+    const pointf from = route.points.front();
+    const pointf to = route.points.back();
+    const auto startingAt = [](pointf start, std::optional<std::vector<pointf>> turns) {
+        if (turns)
+            turns->insert(turns->begin(), start);
+        return turns;
+    };
+    if (joins == Joins::vertices || distanceBetween(from, to) == 0)
+        return startingAt(from, gaps.wayBetween(from, to, tail, head));
+    const pointf direction = (1 / distanceBetween(from, to)) * (to - from);
+    if (joins == Joins::vertexToSide)
+        return startingAt(from, gaps.wayToSide(from, direction, along(to, direction), tail));
+    const pointf back = -1.0 * direction;
+    std::optional<std::vector<pointf>> outward =
+        startingAt(to, gaps.wayToSide(to, back, along(from, back), head));
+    if (outward)
+        std::reverse(outward->begin(), outward->end());
+    return outward;
+}
+
 // `route` drawn through the gaps between the vertices instead, where a way through them clears
 // every vertex but its ends; false where none does.
-bool routeThroughGaps(Route& route, const GapGrid& gaps, const Obstacles& obstacles, Agnode_t* tail,
-                      Agnode_t* head) {
-    const pointf from = route.points.front();
-    const std::optional<std::vector<pointf>> way =
-        gaps.wayBetween(from, route.points.back(), tail, head);
+bool routeThroughGaps(Route& route, Joins joins, const GapGrid& gaps, const Obstacles& obstacles,
+                      Agnode_t* tail, Agnode_t* head) {
+    const std::optional<std::vector<pointf>> way = wayThroughGaps(route, joins, gaps, tail, head);
     if (!way)
         return false;
-    Route through{{from}, route.startTip, route.endTip};
-    extendStraight(through, *way);
+    Route through{{way->front()}, route.startTip, route.endTip};
+    extendStraight(through, std::vector<pointf>(way->begin() + 1, way->end()));
     if (isStruck(through, obstacles, tail, head))
         return false;
     route = through;
@@ -154,25 +182,26 @@ int routeAroundVertices(BoxInside& inside) {
     std::optional<GapGrid> roomyGaps;
     std::optional<GapGrid> tightGaps;
     const auto throughGaps = [&](std::optional<GapGrid>& gaps, double clearance, Route& route,
-                                 Agnode_t* tail, Agnode_t* head) {
+                                 Joins joins, Agnode_t* tail, Agnode_t* head) {
         if (!gaps)
             gaps.emplace(inside, laidOut, obstacles.gapSquare(), clearance);
-        return routeThroughGaps(route, *gaps, obstacles, tail, head);
+        return routeThroughGaps(route, joins, *gaps, obstacles, tail, head);
     };
     int strikes = 0;
-    const auto routeRound = [&](Route& route, Agnode_t* tail, Agnode_t* head) {
+    const auto routeRound = [&](Route& route, Joins joins, Agnode_t* tail, Agnode_t* head) {
         const bool clears = routeAround(route, obstacles, tail, head) ||
-                            throughGaps(roomyGaps, roomySquares, route, tail, head) ||
-                            throughGaps(tightGaps, 0, route, tail, head);
+                            throughGaps(roomyGaps, roomySquares, route, joins, tail, head) ||
+                            throughGaps(tightGaps, 0, route, joins, tail, head);
         strikes += !clears;
         for (const pointf& point : route.points)
             include(inside.bounds, point);
     };
     for (auto& [edge, route] : inside.routes)
-        routeRound(route, agtail(edge), aghead(edge));
-    for (auto* ways : {&inside.exits, &inside.entries})
-        for (auto& [vertex, route] : *ways)
-            routeRound(route, vertex, vertex);
+        routeRound(route, Joins::vertices, agtail(edge), aghead(edge));
+    for (auto& [vertex, route] : inside.exits)
+        routeRound(route, Joins::vertexToSide, vertex, vertex);
+    for (auto& [vertex, route] : inside.entries)
+        routeRound(route, Joins::sideToVertex, vertex, vertex);
     return strikes;
 }
 
