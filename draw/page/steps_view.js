@@ -32,15 +32,15 @@ const legiblePixels = { id: 13.5, times: 11.5 };
 const largeTextFactor = 1.5;
 // A press of + or - zooms by half again, a notch of the wheel by a quarter: a few presses go from
 // the whole picture to a vertex's text, and the wheel moves in finer steps under the pointer.
-const zoomStep = 1.5;
-const wheelStep = 1.25;
+export const zoomStep = 1.5;
+export const wheelStep = 1.25;
 // The narrowest view, as a part of the whole picture's width: far past where one vertex fills the
 // window, so that no picture is too large to reach its text, and short of numbers too small.
 const deepestZoom = 400;
 // The overview's largest size on screen: a corner of the picture's panel, which it never hides.
 const overviewLargest = { width: 200, height: 140 };
 
-const view = document.getElementById("view");
+export const view = document.getElementById("view");
 const svgNamespace = "http://www.w3.org/2000/svg";
 
 // A picture's parts, found by the titles Graphviz gives them. The titles of the boxes and of
@@ -174,7 +174,7 @@ function addTailArrows(edgeElements) {
 // The pictures: the passes are replayed on one that groups nothing, where one was laid out, and
 // the report moves to the grouped one, with its boxes; otherwise the grouped one serves both.
 // Both are prepared while both are drawn, as a picture not drawn has no sizes to read.
-const [passesPicture, groupedPicture] = (() => {
+export const [passesPicture, groupedPicture] = (() => {
   const prepared = [...view.querySelectorAll(":scope > svg")].map(preparedPicture);
   return [prepared[0], prepared.at(-1)];
 })();
@@ -182,8 +182,9 @@ const [passesPicture, groupedPicture] = (() => {
 const { boxColours } = groupedPicture;
 
 // The parts of the picture shown.
-let svg, vertexNodes, boxes, boxLabels, edgeElements, idTexts, labels, outlines, fills;
-let graphGroup, locator, wholeBox, pictureMarks;
+export let svg, vertexNodes, wholeBox;
+let boxes, boxLabels, edgeElements, idTexts, labels, outlines, fills;
+let graphGroup, locator, pictureMarks;
 function takeParts(picture) {
   ({ svg, vertexNodes, boxes, boxLabels, edgeElements, idTexts, labels, outlines, fills } =
     picture);
@@ -195,7 +196,7 @@ takeParts(passesPicture);
 
 // Sized for the screen, or for a picture of its own at one pixel a unit.
 let ringedVertex = -1;
-function placeLocator(vertex, pixelsPerGroupUnit = graphGroup.getScreenCTM()?.a || 1) {
+export function placeLocator(vertex, pixelsPerGroupUnit = graphGroup.getScreenCTM()?.a || 1) {
   ringedVertex = vertex;
   const shape = vertex >= 0 ? outlines[vertex]?.[0] : null;
   locator.classList.toggle("shown", Boolean(shape));
@@ -212,8 +213,8 @@ function placeLocator(vertex, pixelsPerGroupUnit = graphGroup.getScreenCTM()?.a 
 
 // The transcript's lines, numbered by the page rather than by the list, so that hiding the lines
 // to come lays out no counters.
-const linesList = document.getElementById("lines");
-const lineItems = run.lines.map((text, i) => {
+export const linesList = document.getElementById("lines");
+export const lineItems = run.lines.map((text, i) => {
   const item = document.createElement("li");
   const number = document.createElement("span");
   number.className = "number";
@@ -260,12 +261,12 @@ const fontSizeOf = (text, otherwise) =>
 const idFontSize = fontSizeOf(idTexts.find(Boolean), 14);
 const timesFontSize = fontSizeOf(labels.find(Boolean), 12);
 
-let shownBox = { ...wholeBox };
+export let shownBox = { ...wholeBox };
 
 // The view's size on screen, measured when the window or the text size changes and not at a
 // step, where a measure would make the browser lay the picture out first.
 let viewPixels = { width: 1, height: 1 };
-function measureView() {
+export function measureView() {
   viewPixels = { width: view.clientWidth || 1, height: view.clientHeight || 1 };
   const fitted = fittedBox();
   svg.setAttribute("viewBox", `${fitted.x} ${fitted.y} ${fitted.width} ${fitted.height}`);
@@ -273,7 +274,7 @@ function measureView() {
 const viewSize = () => viewPixels;
 // The whole picture in a box of the view's own shape, so that every box shown scales alike in
 // both directions.
-function fittedBox() {
+export function fittedBox() {
   const { width, height } = viewSize();
   const scale = Math.min(width / wholeBox.width, height / wholeBox.height);
   const [w, h] = [width / scale, height / scale];
@@ -284,8 +285,8 @@ function fittedBox() {
     height: h,
   };
 }
-const pixelsPerUnit = () => viewSize().width / shownBox.width;
-const fittedScale = () => viewSize().width / fittedBox().width;
+export const pixelsPerUnit = () => viewSize().width / shownBox.width;
+export const fittedScale = () => viewSize().width / fittedBox().width;
 // The scale at which the ids and d/f are drawn at the legible sizes.
 const legibleScale = Math.max(legiblePixels.id / idFontSize, legiblePixels.times / timesFontSize);
 // The view's size at normal text, measured with large text off for a moment where it is on.
@@ -299,15 +300,15 @@ function normalViewPixels() {
 // The scale the page shows the picture at unless the reader zooms: the whole picture where its
 // text can be read there, or the scale where it can; large text shows that scale of the normal
 // page larger by its factor, so that the picture grows with the words.
-function readableScale(isLarge) {
+export function readableScale(isLarge) {
   const normal = normalViewPixels();
   const fittedAtNormal = Math.min(normal.width / wholeBox.width, normal.height / wholeBox.height);
   return (isLarge ? largeTextFactor : 1) * Math.max(fittedAtNormal, legibleScale);
 }
-const showsWhole = () => pixelsPerUnit() <= fittedScale() * 1.001;
+export const showsWhole = () => pixelsPerUnit() <= fittedScale() * 1.001;
 
 // The box of the view's shape at `scale` pixels a unit, centred on a point of the picture.
-function boxAt(centre, scale) {
+export function boxAt(centre, scale) {
   const { width, height } = viewSize();
   const least = fittedScale();
   const most = least * deepestZoom;
@@ -320,12 +321,12 @@ function boxAt(centre, scale) {
     height: height / s,
   };
 }
-const centreOfBox = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
+export const centreOfBox = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
 
 // The picture keeps the fitted box as its viewBox, and a box is shown by a transform of the
 // picture as a whole: a new viewBox would make the browser lay out every mark of the picture
 // again, 40 ms a step at a thousand vertices, where a transform only paints.
-function showBox(box) {
+export function showBox(box) {
   shownBox = { ...box };
   const fitted = fittedBox();
   const scale = fitted.width / box.width;
@@ -335,18 +336,18 @@ function showBox(box) {
 }
 
 // A point of the window, in the picture's own units.
-function pictureAt(clientX, clientY) {
+export function pictureAt(clientX, clientY) {
   const point = svg.createSVGPoint();
   point.x = clientX;
   point.y = clientY;
   return point.matrixTransform(svg.getScreenCTM().inverse());
 }
-function centreOf(vertex) {
+export function centreOf(vertex) {
   const box = vertexNodes[vertex]?.getBoundingClientRect();
   return box ? pictureAt(box.x + box.width / 2, box.y + box.height / 2) : null;
 }
 // Whether a vertex stands wholly inside the view, a margin clear of its edges.
-function isWellInView(vertex) {
+export function isWellInView(vertex) {
   const node = vertexNodes[vertex].getBoundingClientRect();
   const rect = view.getBoundingClientRect();
   const margin = Math.min(rect.width, rect.height) / 8;
@@ -358,7 +359,7 @@ function isWellInView(vertex) {
   );
 }
 // Scales the view by `factor` about a point of the picture, which stays where it is.
-function zoomedBox(factor, about) {
+export function zoomedBox(factor, about) {
   const scale = pixelsPerUnit() * factor;
   const ratio = pixelsPerUnit() / scale;
   const centre = centreOfBox(shownBox);
@@ -370,7 +371,7 @@ function zoomedBox(factor, about) {
 
 // ---- The overview: the whole picture, small, with the part in view framed ----
 
-const overview = document.getElementById("overview");
+export const overview = document.getElementById("overview");
 const overviewImage = overview.querySelector("img");
 const overviewFrame = document.getElementById("overview-frame");
 const overviewCurrent = document.getElementById("overview-current");
@@ -435,7 +436,7 @@ function drawOverview() {
     height: `${Math.max(0, bottom - top)}px`,
   });
 }
-function markOnOverview(vertex) {
+export function markOnOverview(vertex) {
   const centre = vertex >= 0 && !overview.hidden ? centreOf(vertex) : null;
   overviewCurrent.hidden = !centre;
   if (!centre) return;
@@ -443,7 +444,7 @@ function markOnOverview(vertex) {
   Object.assign(overviewCurrent.style, { left: `${at.x}px`, top: `${at.y}px` });
 }
 // The point of the picture under a click on the overview.
-function overviewPoint(event) {
+export function overviewPoint(event) {
   const rect = overview.getBoundingClientRect();
   return {
     x: wholeBox.x + (event.clientX - rect.left) / overviewScale,
@@ -462,7 +463,7 @@ const shownListMarks = {
   cell: null,
   row: null,
 };
-let shownLine = -1;
+export let shownLine = -1;
 let shownCode = { line: null, loop: null };
 
 const roots = new Set(events.filter((e) => e.kind === "popUnreached").map((e) => e.vertex));
@@ -532,11 +533,11 @@ function drawBoxes(state) {
 }
 
 // The vertices a reader has picked for an answer.
-function markPicked(vertices) {
+export function markPicked(vertices) {
   vertexNodes.forEach((node, v) => node?.classList.toggle("picked", vertices.has(v)));
 }
 
-function drawPicture(state, event) {
+export function drawPicture(state, event) {
   const isReversed = state.pass === 1;
   if (isReversed !== pictureMarks.reversed)
     svg.classList.toggle("reversed", (pictureMarks.reversed = isReversed));
@@ -570,14 +571,14 @@ function drawList(name, vertices, topFirst) {
   );
   shownLists[name] = entries;
 }
-function drawPanels(state) {
+export function drawPanels(state) {
   drawList("stack", state.stackShown(), true);
   drawList("path", state.pathShown(), false);
 }
 
 // The lists of the graph the pass walks: in each, the cells looked at told apart from those to
 // come, the cell this step looks at marked, and the current vertex's row.
-function drawLists(state, event, currentV) {
+export function drawLists(state, event, currentV) {
   const pass = listsPassOf(state.pass, event);
   const marks = shownListMarks;
   if (pass !== marks.pass) {
@@ -612,7 +613,7 @@ function drawLists(state, event, currentV) {
   }
 }
 // The row the step is about in view: the current vertex's, or the one whose cell it looks at.
-const scrollToList = () =>
+export const scrollToList = () =>
   scrollIntoPanel(
     shownListMarks.row ?? shownListMarks.cell?.parentElement ?? null,
     listsPanels[shownListMarks.pass],
@@ -620,7 +621,7 @@ const scrollToList = () =>
 
 // The transcript as far as the moment has written it, its last line lit and wholly in view; the
 // lines to come are shown only when the reader asks for the whole transcript.
-function drawTranscript(line) {
+export function drawTranscript(line) {
   if (line !== shownLine) {
     lineItems[shownLine]?.classList.remove("current");
     for (let i = Math.min(line, shownLine) + 1; i <= Math.max(line, shownLine); i += 1)
@@ -643,11 +644,11 @@ function scrollIntoPanel(item, panel) {
     panel.scrollTop = bottom - panel.clientHeight;
 }
 const codePanel = document.getElementById("code-panel");
-const scrollToLine = (item) => scrollIntoPanel(item, linesList);
+export const scrollToLine = (item) => scrollIntoPanel(item, linesList);
 // The pseudo-code scrolls only at presentation size, where it may not fit its panel.
-const scrollToCode = () => scrollIntoPanel(codeLines.get(shownCode.line), codePanel);
+export const scrollToCode = () => scrollIntoPanel(codeLines.get(shownCode.line), codePanel);
 
-function drawCode(event) {
+export function drawCode(event) {
   const code = codeLinesOf(event);
   if (code.line === shownCode.line && code.loop === shownCode.loop) return;
   codeLines.get(shownCode.line)?.classList.remove("current");
@@ -690,16 +691,16 @@ const arrivalSeconds = 0.8;
 const wantsLessMotion = () => matchMedia("(prefers-reduced-motion: reduce)").matches;
 
 // Where each vertex of the picture shown stands on screen.
-const vertexPlaces = () => vertexNodes.map((node) => node?.getBoundingClientRect());
+export const vertexPlaces = () => vertexNodes.map((node) => node?.getBoundingClientRect());
 // Shows `picture` in place of the one shown, fitted to the view, with its own overview.
-function takePicture(picture) {
+export function takePicture(picture) {
   takeParts(picture);
   measureView();
   makeOverview();
 }
 // Each vertex of the picture shown moves from `places`, where it stood in the other, to where
 // this one draws it, while this picture's edges and boxes come in.
-function arriveFrom(places) {
+export function arriveFrom(places) {
   if (wantsLessMotion()) return;
   const scale = graphGroup.getScreenCTM()?.a || 1;
   const centre = (r) => [r.x + r.width / 2, r.y + r.height / 2];
@@ -899,7 +900,7 @@ function addComponentKey(group, rows) {
 // The picture as shown now: every element's marks written into its attributes, the whole picture
 // in view, the step's words as its title and its caption, the key of the marks it uses, and
 // nothing that reaches outside it or that draws nothing.
-function stepPicture(caption) {
+export function stepPicture(caption) {
   placeLocator(ringedVertex, 1);
   const copy = markedCopy(svg);
   placeLocator(ringedVertex);
@@ -923,48 +924,3 @@ function stepPicture(caption) {
   copy.insertBefore(heading, copy.firstChild);
   return `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(copy)}\n`;
 }
-
-export {
-  zoomStep,
-  wheelStep,
-  view,
-  passesPicture,
-  groupedPicture,
-  svg,
-  vertexNodes,
-  wholeBox,
-  placeLocator,
-  linesList,
-  lineItems,
-  shownBox,
-  measureView,
-  fittedBox,
-  pixelsPerUnit,
-  fittedScale,
-  readableScale,
-  showsWhole,
-  boxAt,
-  centreOfBox,
-  showBox,
-  pictureAt,
-  centreOf,
-  isWellInView,
-  zoomedBox,
-  overview,
-  markOnOverview,
-  overviewPoint,
-  shownLine,
-  markPicked,
-  drawPicture,
-  drawPanels,
-  drawLists,
-  scrollToList,
-  drawTranscript,
-  scrollToLine,
-  scrollToCode,
-  drawCode,
-  vertexPlaces,
-  takePicture,
-  arriveFrom,
-  stepPicture,
-};
