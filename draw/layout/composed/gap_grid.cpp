@@ -14,13 +14,17 @@ namespace composed {
 
 namespace {
 
-// The grid reaches this many squares past the box's inside on every side.
+// The grid reaches this many squares past the box's inside on every side. A box so large that
+// its grid would hold more squares than this is looked at in larger squares, so that the grid
+// stays within some tens of megabytes.
 constexpr int marginSquares = 2;
+constexpr double mostSquares = 1 << 21;
 
 }  // namespace
 
 GapGrid::GapGrid(const BoxInside& inside, boxf bounds, double squareSize, double clearance)
-    : spacing(squareSize) {
+    : spacing(std::max(squareSize, std::sqrt((bounds.UR.x - bounds.LL.x) *
+                                             (bounds.UR.y - bounds.LL.y) / mostSquares))) {
     origin = bounds.LL - pointf{marginSquares * spacing, marginSquares * spacing};
     const pointf extent = bounds.UR - origin;
     columns = static_cast<int>(std::ceil(extent.x / spacing)) + marginSquares + 1;
