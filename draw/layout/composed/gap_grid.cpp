@@ -72,7 +72,9 @@ int GapGrid::squareAt(pointf point) const {
 }
 
 pointf GapGrid::centreOf(int square) const {
-    return origin + pointf{(square % columns + 0.5) * spacing, (square / columns + 0.5) * spacing};
+    const int column = square % columns;
+    const int row = square / columns;
+    return origin + pointf{(column + 0.5) * spacing, (row + 0.5) * spacing};
 }
 
 bool GapGrid::isOpen(int square, Agnode_t* tail, Agnode_t* head) const {

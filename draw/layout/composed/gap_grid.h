@@ -14,9 +14,9 @@ namespace composed {
 
 class GapGrid {
 public:
-    // The squares of `bounds`, `spacing` points wide, each marked with what of `inside` stands on
-    // it or comes within `clearance` squares of its centre.
-    GapGrid(const BoxInside& inside, boxf bounds, double spacing, double clearance);
+    // The squares of `bounds`, `squareSize` points wide or wider for a very large box, each marked
+    // with what of `inside` stands on it or comes within `clearance` squares of its centre.
+    GapGrid(const BoxInside& inside, boxf bounds, double squareSize, double clearance);
 
     // The points where the shortest way from `from` to `to` turns, and `to` last; none where
     // every way is blocked.

@@ -135,8 +135,16 @@ Rows rowsBeside(const std::vector<pointf>& sizes, boxf ranked) {
     Rows best;
     double bestMiss = HUGE_VAL;
     double bestArea = HUGE_VAL;
+    // The widths tried, from the widest box's to a single row's.
+    std::vector<double> widths;
+    for (int step = 0;; ++step) {
+        const double width = widest * std::pow(rowWidthStep, step);
+        if (width >= allWide * rowWidthStep)
+            break;
+        widths.push_back(width);
+    }
     for (const pointf corner : corners) {
-        for (double width = widest; width < allWide * rowWidthStep; width *= rowWidthStep) {
+        for (const double width : widths) {
             Rows rows = rowsOf(sizes, corner, width);
             boxf whole = rows.bounds;
             if (!isEmpty) {
