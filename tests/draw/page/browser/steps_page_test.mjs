@@ -1459,6 +1459,9 @@ async function clickVertex(page, v) {
     return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
   }, v);
   await page.mouse.click(at.x, at.y);
+  // Off the picture again: a vertex under the pointer is lit in place of its ring's colour, and
+  // the browser lights it whenever it next looks under the pointer, not at once.
+  await page.mouse.move(0, 0);
 }
 
 // Asking first, at every step of a level: the page asks the question of the table above, or
@@ -1470,8 +1473,18 @@ async function checkAsking(page, run, level) {
   const steps = levelsOf(run.moments)[level];
   let shown = await open(page, `${run.url}#step=1&detail=${level}&ask=1`);
   check(shown.score === "0 of 0 right", `${run.name}: the score at the start is "${shown.score}"`);
-  const visible = (p) =>
-    JSON.stringify([p.position, p.current, p.labels, p.stack, p.path, p.fills, p.written, p.rows]);
+  const visibleParts = [
+    "position",
+    "current",
+    "labels",
+    "stack",
+    "path",
+    "fills",
+    "written",
+    "rows",
+  ];
+  const moreShown = (now, then) =>
+    visibleParts.filter((part) => JSON.stringify(now[part]) !== JSON.stringify(then[part]));
   const score = { right: 0, asked: 0 };
   const answeredRight = new Set();
   for (let step = 1; step < steps.length; step += 1) {
@@ -1486,7 +1499,11 @@ async function checkAsking(page, run, level) {
       `${at}: asked ${asked} ("${shown.explanation}"), expected ${expected?.kind ?? "nothing"}`,
     );
     if (!asked || !expected) continue;
-    check(visible(shown) === visible(before), `${at}: the page shows more than the step before`);
+    const more = moreShown(shown, before);
+    check(
+      more.length === 0,
+      `${at}: the page shows more than the step before: ${more.map((part) => `${part} ${JSON.stringify(before[part])} -> ${JSON.stringify(shown[part])}`).join("; ")}`,
+    );
     let isRight = false;
     if (expected.kind === "edgeKind") {
       isRight = !answeredRight.has("edgeKind");
