@@ -2,10 +2,52 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace transcript_reading {
 
 namespace {
+
+// The last printout as the transcript wrote it, byte for byte and every line ended by a break,
+// so that the next one, nearly all the same, is compared with it as one block.
+class LastPrintout {
+public:
+    // The printout of `vertexCount` empty lists, as scc would write it.
+    explicit LastPrintout(int vertexCount) {
+        for (int v = 0; v < vertexCount; ++v) {
+            starts.push_back(bytes.size());
+            bytes += std::to_string(v) + "->\n";
+        }
+        starts.push_back(bytes.size());
+    }
+
+    // The printout from the line of `v` to its end.
+    std::string_view from(int v) const { return std::string_view(bytes).substr(start(v)); }
+    // The line of `v` as written, without its break.
+    std::string_view written(int v) const {
+        return std::string_view(bytes).substr(start(v), start(v + 1) - start(v) - 1);
+    }
+    // The vertex whose line follows `length` bytes of whole lines from the line of `v`.
+    int vertexAfter(int v, std::size_t length) const {
+        const auto next = std::lower_bound(starts.begin() + v, starts.end(), start(v) + length);
+        return static_cast<int>(next - starts.begin());
+    }
+    void rewrite(int v, std::string_view line) {
+        const std::size_t length = start(v + 1) - start(v) - 1;
+        bytes.replace(start(v), length, line);
+        if (line.size() != length)
+            for (auto after = starts.begin() + v + 1; after != starts.end(); ++after)
+                *after = *after + line.size() - length;
+    }
+
+private:
+    std::size_t start(int v) const { return starts[static_cast<std::size_t>(v)]; }
+
+    std::string bytes;
+    std::vector<std::size_t> starts;  // where each vertex's line starts, and the end
+};
 
 class EntryPhaseReader {
 public:
@@ -31,8 +73,7 @@ private:
                        " vertices is too large to draw");
         run.vertexCount = static_cast<int>(highest + 1);
         run.lists.assign(static_cast<std::size_t>(run.vertexCount), {});
-        for (int v = 0; v < run.vertexCount; ++v)
-            printedLists.push_back(std::to_string(v) + "->");
+        lastPrintout = LastPrintout(run.vertexCount);
         lines.takeLinesFor(run.vertexCount);
         lines.expect(instructions);
     }
@@ -118,16 +159,22 @@ private:
     // as a list reads as one text only, so a line written as before holds the list as before.
     void readPrintout(bool isEdgeAdded) {
         int addedTo = -1;
-        for (int v = 0; v < run.vertexCount; ++v) {
-            std::string& printed = printedLists[static_cast<std::size_t>(v)];
-            // Nearly every line of a printout repeats the one before it, read already.
-            if (lines.next() && lines.line() == printed)
-                continue;
-            readChangedList(v, isEdgeAdded, addedTo);
-            printed = lines.line();
+        for (int v = repeatedFrom(0); v < run.vertexCount; v = repeatedFrom(v + 1)) {
+            if (!lines.next() || lines.line() != withoutTrailingBlanks(lastPrintout.written(v)))
+                readChangedList(v, isEdgeAdded, addedTo);
+            lastPrintout.rewrite(v, lines.written());
         }
         if (isEdgeAdded && addedTo < 0)
             lines.fail("a pair that no line refused adds an edge, and this printout shows none");
+    }
+
+    // Nearly all of a printout repeats the last one byte for byte: takes the lines from that of
+    // `v` on that do, and says whose line is next, to be read as a line.
+    int repeatedFrom(int v) {
+        const auto linesIn = [&](std::size_t bytes) {
+            return lastPrintout.vertexAfter(v, bytes) - v;
+        };
+        return v + static_cast<int>(lines.takeRepeated(lastPrintout.from(v), linesIn));
     }
 
     // The line just read, of the list of `v`, as scc writes it.
@@ -199,8 +246,7 @@ private:
 
     TranscriptLines& lines;
     RecordedRun& run;
-    // Each vertex's list as the last printout wrote it, without its trailing blanks.
-    std::vector<std::string> printedLists;
+    LastPrintout lastPrintout{0};
     std::vector<long long> numbers;
 };
 

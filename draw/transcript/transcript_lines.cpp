@@ -17,6 +17,19 @@ bool endsWithTwice(std::string_view text, std::string_view repeat) {
            text.substr(text.size() - repeat.size()) == repeat;
 }
 
+// How many bytes at the front of `a` and `b` are the same: compared a stretch at a time, as
+// nearly all of two printouts in a row is.
+std::size_t sameFrontOf(std::string_view a, std::string_view b) {
+    constexpr std::size_t stretch = 256;
+    const std::size_t length = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    while (same + stretch <= length && std::memcmp(a.data() + same, b.data() + same, stretch) == 0)
+        same += stretch;
+    const std::size_t end = std::min(length, same + stretch);
+    return static_cast<std::size_t>(
+        std::mismatch(a.data() + same, a.data() + end, b.data() + same).first - a.data());
+}
+
 }  // namespace
 
 std::string_view withoutTrailingBlanks(std::string_view text) {
@@ -87,7 +100,8 @@ bool LineSource::next(std::string_view& line, std::size_t longest, std::string_v
             const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - from);
             if (length > longest)
                 failTooLong();
-            line = withoutTrailingBlanks({from, length});
+            lastWritten = {from, length};
+            line = withoutTrailingBlanks(lastWritten);
             start += length + 1;
             return true;
         }
@@ -97,7 +111,8 @@ bool LineSource::next(std::string_view& line, std::size_t longest, std::string_v
         if (!fill()) {
             if (held == 0)
                 return false;
-            line = withoutTrailingBlanks({buffer.data() + start, held});
+            lastWritten = {buffer.data() + start, held};
+            line = withoutTrailingBlanks(lastWritten);
             start += held;
             return true;
         }
@@ -117,8 +132,29 @@ bool LineSource::nextWithRepeatsKeptOnce(std::string_view& line, std::size_t lon
         if (endsWithTwice(repeatsKept, repeat))
             repeatsKept.resize(repeatsKept.size() - repeat.size());
     }
-    line = withoutTrailingBlanks(repeatsKept);
+    lastWritten = repeatsKept;
+    line = withoutTrailingBlanks(lastWritten);
     return true;
+}
+
+long long LineSource::takeRepeated(std::string_view block,
+                                   const std::function<long long(std::size_t bytes)>& linesIn) {
+    std::size_t taken = 0;
+    for (;;) {
+        const std::string_view held(buffer.data() + start, buffer.size() - start);
+        const std::string_view wanted = block.substr(taken);
+        const std::size_t same = sameFrontOf(held, wanted);
+        // Only whole lines are taken: a line that differs at its end is read as a line.
+        const std::size_t whole = wanted.substr(0, same).rfind('\n') + 1;
+        start += whole;
+        taken += whole;
+        const bool isAllHeldSame = same == held.size() && same < wanted.size();
+        if (!isAllHeldSame || !fill())
+            break;
+    }
+    const long long lines = linesIn(taken);
+    number += lines;
+    return lines;
 }
 
 void LineSource::failTooLong() const {

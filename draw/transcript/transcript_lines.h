@@ -2,6 +2,7 @@
 // and the transcript read line by line, where every refusal is said at the line just read.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <istream>
 #include <string>
@@ -71,6 +72,14 @@ public:
     // without line breaks ends at once. `repeat`, where it follows itself, is kept once: the
     // retry messages of a long struggle with one pair stand on one line, as many as there were.
     bool next(std::string_view& line, std::size_t longest, std::string_view repeat);
+    // The line just read as the input wrote it, trailing blanks and all, but without its break.
+    std::string_view written() const { return lastWritten; }
+    // Takes off the input the whole lines at its front that repeat, byte for byte, the lines at
+    // the front of `block`, each of which ends in a line break, and says how many they are.
+    // `linesIn` counts the lines that bytes at the front of `block` hold, as the block's owner
+    // knows them.
+    long long takeRepeated(std::string_view block,
+                           const std::function<long long(std::size_t bytes)>& linesIn);
     long long lineNumber() const { return number; }
 
 private:
@@ -86,6 +95,7 @@ private:
     std::string buffer;
     std::size_t start = 0;    // where the next line begins in `buffer`
     std::string repeatsKept;  // the last line read with its repeats kept once
+    std::string_view lastWritten;
     long long number = 0;
 };
 
@@ -98,6 +108,14 @@ public:
     // Reads the next line; false at the end. A line of many retries keeps one of them.
     bool next(std::string_view repeatKeptOnce = {});
     std::string_view line() const { return current; }
+    // The line just read as written, with its trailing blanks.
+    std::string_view written() const { return source.written(); }
+    // Takes off the transcript the lines that repeat those at the front of `block`, and says how
+    // many they are (see LineSource::takeRepeated).
+    long long takeRepeated(std::string_view block,
+                           const std::function<long long(std::size_t bytes)>& linesIn) {
+        return source.takeRepeated(block, linesIn);
+    }
     // The next line must be `expected`; `why` says what makes it so, where that is not plain.
     void expect(std::string_view expected, const std::string& why = "");
     // From now on every line expected that is not empty is also kept in `lines`.
