@@ -4,6 +4,7 @@
 #include "layout/composed/crossings.h"
 #include "layout/composed/force_inside.h"
 #include "layout/composed/geometry.h"
+#include "layout/composed/lanes.h"
 #include "layout/composed/map.h"
 #include "layout/composed/ranked_inside.h"
 #include "layout/composed/route.h"
@@ -39,25 +40,25 @@ std::optional<BoxInside> layOutInside(GVC_t* context, Agraph_t* picture, Agraph_
 }
 
 // An edge from a vertex of one box to a vertex of another: its tail's way out to its box's side,
-// along the moat to where the map's route between the two boxes starts, that route, along the
-// head box's moat to its vertex's side, and the head's way in.
-Route crossingRoute(const Route& exit, const Route& mapRoute, const Route& entry, boxf from,
-                    boxf to, pointf rankDirection) {
+// along its lane of the moat to where its lane of the map's route between the two boxes starts,
+// that lane, along its lane of the head box's moat to its vertex's side, and the head's way in.
+Route crossingRoute(const Route& exit, const Lane& lane, const Route& entry, pointf rankDirection) {
+    const Route& mapRoute = lane.mapRoute;
     if (exit.points.empty() || entry.points.empty() || mapRoute.points.empty())
         return {};
     const pointf across = acrossOf(rankDirection);
-    const double pastTail = farSideOf(from, rankDirection) + moat / 2;
-    const double beforeHead = nearSideOf(to, rankDirection) - moat / 2;
-    const pointf leave = exit.points.back();
     const pointf arrive = entry.points.front();
     const pointf mapStart = mapRoute.points.front();
     const pointf mapEnd = mapRoute.points.back();
     Route route = exit;
-    extendStraight(route, {pointAt(pastTail, along(leave, across), rankDirection),
-                           pointAt(pastTail, along(mapStart, across), rankDirection), mapStart});
+    extendStraight(
+        route,
+        {lane.outOfTail, pointAt(lane.pastTail, along(lane.outOfTail, across), rankDirection),
+         pointAt(lane.pastTail, along(mapStart, across), rankDirection), mapStart});
     route.points.insert(route.points.end(), mapRoute.points.begin() + 1, mapRoute.points.end());
-    extendStraight(route, {pointAt(beforeHead, along(mapEnd, across), rankDirection),
-                           pointAt(beforeHead, along(arrive, across), rankDirection), arrive});
+    extendStraight(route, {pointAt(lane.beforeHead, along(mapEnd, across), rankDirection),
+                           pointAt(lane.beforeHead, along(lane.intoHead, across), rankDirection),
+                           lane.intoHead, arrive});
     route.points.insert(route.points.end(), entry.points.begin() + 1, entry.points.end());
     route.endTip = entry.endTip;
     return route;
@@ -101,15 +102,24 @@ std::vector<pointf> placeBoxes(const std::vector<Agraph_t*>& boxes,
 
 void routeCrossings(const Crossings& crossings, const std::vector<BoxInside>& insides,
                     const std::vector<pointf>& offsets, const Map& map, pointf rankDirection) {
+    std::vector<Route> exits;
+    std::vector<Route> entries;
+    std::vector<CrossingEnds> ends;
     for (Agedge_t* edge : crossings.edges) {
         const int from = crossings.boxOf.at(agtail(edge));
         const int to = crossings.boxOf.at(aghead(edge));
-        const Route route = crossingRoute(
-            moved(insides[from].exits.at(agtail(edge)), offsets[from]), map.routes.at({from, to}),
-            moved(insides[to].entries.at(aghead(edge)), offsets[to]), map.boxes[from],
-            map.boxes[to], rankDirection);
-        set(edge, "pos", posOf(route));
+        exits.push_back(moved(insides[from].exits.at(agtail(edge)), offsets[from]));
+        entries.push_back(moved(insides[to].entries.at(aghead(edge)), offsets[to]));
+        const pointf leave =
+            exits.back().points.empty() ? pointf{0, 0} : exits.back().points.back();
+        const pointf arrive =
+            entries.back().points.empty() ? pointf{0, 0} : entries.back().points.front();
+        ends.push_back({from, to, leave, arrive});
     }
+    const std::vector<Lane> lanes = lanesOf(ends, map, rankDirection);
+    for (std::size_t e = 0; e < crossings.edges.size(); ++e)
+        set(crossings.edges[e], "pos",
+            posOf(crossingRoute(exits[e], lanes[e], entries[e], rankDirection)));
 }
 
 // A straight line for every edge that no layout routed: the unseen ties of labels to roots.

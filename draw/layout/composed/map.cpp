@@ -87,11 +87,33 @@ void quickenLargeMap(Agraph_t* picture, Agraph_t* map, int boxes) {
     set(map, "nslimit", "0.1");
 }
 
+// Each box's moat: a lane for each of the edges that leave it, or of those that enter it, with
+// a lane's room to spare.
+std::vector<double> moatsOf(std::size_t boxes, const Crossings& crossings) {
+    std::vector<int> leaving(boxes, 0);
+    std::vector<int> entering(boxes, 0);
+    for (Agedge_t* edge : crossings.edges) {
+        ++leaving[static_cast<std::size_t>(crossings.boxOf.at(agtail(edge)))];
+        ++entering[static_cast<std::size_t>(crossings.boxOf.at(aghead(edge)))];
+    }
+    std::vector<double> moats;
+    for (std::size_t b = 0; b < boxes; ++b)
+        moats.push_back(std::max(moat, (std::max(leaving[b], entering[b]) + 1) * laneGap));
+    return moats;
+}
+
+// A box's moat on its sides across the ranks and on its sides along them, where its edges to
+// other boxes run: in x and y.
+pointf moatAround(double boxMoat, pointf rankDirection) {
+    const pointf across = acrossOf(rankDirection);
+    return moat * across + boxMoat * pointf{across.y, across.x};
+}
+
 // A box's node in the map: its inside, its margin and its moat on every side.
-pointf nodeSizeOf(const BoxInside& inside) {
-    const double around = 2 * (boxMargin + moat);
-    return {inside.bounds.UR.x - inside.bounds.LL.x + around,
-            inside.bounds.UR.y - inside.bounds.LL.y + around};
+pointf nodeSizeOf(const BoxInside& inside, pointf boxMoat) {
+    const pointf around = 2 * (pointf{boxMargin, boxMargin} + boxMoat);
+    return {inside.bounds.UR.x - inside.bounds.LL.x + around.x,
+            inside.bounds.UR.y - inside.bounds.LL.y + around.y};
 }
 
 // Where lone boxes of `sizes` stand, in order, in rows of `rowWidth` from `corner`, their top left,
@@ -184,6 +206,10 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     copyLayoutSettings(picture, map);
     quickenLargeMap(picture, map, static_cast<int>(insides.size()));
     std::map<std::pair<int, int>, Agedge_t*> joins;
+    const std::vector<double> moats = moatsOf(insides.size(), crossings);
+    std::vector<pointf> around(moats.size());
+    std::transform(moats.begin(), moats.end(), around.begin(),
+                   [&](double boxMoat) { return moatAround(boxMoat, rankDirectionOf(picture)); });
     std::vector<bool> isJoined(insides.size(), false);
     for (Agedge_t* edge : crossings.edges) {
         const std::pair<int, int> pair{crossings.boxOf.at(agtail(edge)),
@@ -199,7 +225,7 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
         if (!isJoined[b])
             continue;
         Agnode_t* const node = agnode(map, text("box_" + std::to_string(b)), 1);
-        const pointf size = nodeSizeOf(insides[b]);
+        const pointf size = nodeSizeOf(insides[b], around[b]);
         set(node, "shape", "box");
         set(node, "fixedsize", "true");
         set(node, "label", "");
@@ -230,7 +256,7 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     std::vector<pointf> loneSizes;
     for (std::size_t b = 0; b < insides.size(); ++b)
         if (!isJoined[b])
-            loneSizes.push_back(nodeSizeOf(insides[b]));
+            loneSizes.push_back(nodeSizeOf(insides[b], around[b]));
     const Rows rows = rowsBeside(loneSizes, ranked);
     Map laidOut;
     laidOut.bounds = ranked;
@@ -238,13 +264,13 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
         include(laidOut.bounds, rows.bounds.LL);
         include(laidOut.bounds, rows.bounds.UR);
     }
-    const pointf toMoat{moat, moat};
     std::size_t lone = 0;
     for (std::size_t b = 0; b < insides.size(); ++b) {
-        const pointf half = 0.5 * nodeSizeOf(insides[b]);
+        const pointf half = 0.5 * nodeSizeOf(insides[b], around[b]);
         const pointf centre = nodes[b] != nullptr ? ND_coord(nodes[b]) : rows.centres[lone++];
-        laidOut.boxes.push_back({centre - half + toMoat, centre + half - toMoat});
+        laidOut.boxes.push_back({centre - half + around[b], centre + half - around[b]});
     }
+    laidOut.moats = moats;
     for (const auto& [node, copy] : others)
         laidOut.others[node] = ND_coord(copy);
     for (const auto& [pair, edge] : joins)

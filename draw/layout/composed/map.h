@@ -18,10 +18,13 @@ namespace composed {
 
 // Points round a box's inside, as dot leaves round a cluster's.
 constexpr double boxMargin = 8;
-// Points kept clear round each box in the map: an edge between boxes runs in it from its vertex's
-// side of the box to where the map's route leaves the box, or from where it comes in, and so
-// passes no other box on the way.
+// Points kept clear round each box in the map, at the least: an edge between boxes runs in it
+// from its vertex's side of the box to where the map's route leaves the box, or from where it
+// comes in, and so passes no other box on the way.
 constexpr double moat = 8;
+// The points apart that edges between boxes run side by side, in a moat or along a map route. A
+// box's moat is wide enough for all the edges that leave it, or all that enter it, a lane apart.
+constexpr double laneGap = 3;
 
 // The boxes laid out as the nodes of a DAG, each of its inside's size and margin, with one edge
 // for each pair of boxes that edges of the picture join; the picture's nodes outside every box
@@ -29,6 +32,7 @@ constexpr double moat = 8;
 struct Map {
     boxf bounds;
     std::vector<boxf> boxes;
+    std::vector<double> moats;  // each box's
     std::unordered_map<Agnode_t*, pointf> others;
     std::map<std::pair<int, int>, Route> routes;
 };

@@ -233,6 +233,23 @@ std::string chainOfPairs(int pairs) {
     return input.str();
 }
 
+// Three cycles of four vertices, 0-3, 4-7 and 8-11, each vertex of a cycle joined to one of the
+// next and the first cycle's also to the third's: edges between two boxes that share no vertex,
+// which all run the same way between their boxes, and a moat that edges to two boxes share.
+std::string cyclesJoinedVertexByVertex() {
+    std::ostringstream input;
+    input << "12\n";
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (int k = 0; k < 4; ++k)
+            input << 4 * cycle + k << ' ' << 4 * cycle + (k + 1) % 4 << '\n';
+    for (int k = 0; k < 4; ++k)
+        input << k << ' ' << 4 + (k + 2) % 4 << '\n'
+              << 4 + k << ' ' << 8 + (k + 1) % 4 << '\n'
+              << k << ' ' << 8 + (k + 3) % 4 << '\n';
+    input << "-1 -1\n";
+    return input.str();
+}
+
 // A picture of a run as laid out one way, with what it is, the run and its geometry.
 struct LaidOutPicture {
     std::string what;
@@ -251,6 +268,8 @@ const std::vector<LaidOutPicture>& laidOutPictures() {
             {"300 vertices, 900 pairs", runProgram(randomInput(300, 900, 7)).output},
             {"1,000 vertices, 1,500 pairs", runProgram(randomInput(1000, 1500, 5)).output},
             {"600 two-vertex components in a chain", runProgram(chainOfPairs(600)).output},
+            {"three cycles of four, each vertex of one joined to a vertex of the next",
+             runProgram(cyclesJoinedVertexByVertex()).output},
         };
         std::vector<LaidOutPicture> laidOut;
         const auto draw = [&](const std::string& layout, const std::string& what,
@@ -501,6 +520,80 @@ TEST(Layout, EdgesBetweenBoxesRunAlongNoBoxInsideIt) {
                 EXPECT_LE(along, mostAlongASide) << edge << " runs along a side of its box";
             }
         }
+    }
+}
+
+// A point along an edge, and the way the edge runs there.
+struct PointOnEdge {
+    double x, y, wayX, wayY;
+};
+
+// Points along `points` no more than `step` apart, each with the way the edge runs there.
+std::vector<PointOnEdge> closelyAlong(const std::vector<std::pair<double, double>>& points,
+                                      double step) {
+    std::vector<PointOnEdge> along;
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        const auto [x0, y0] = points[k - 1];
+        const auto [x1, y1] = points[k];
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        if (length == 0)
+            continue;
+        const int steps = static_cast<int>(std::ceil(length / step));
+        for (int i = 0; i < steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            along.push_back(
+                {x0 + t * (x1 - x0), y0 + t * (y1 - y0), (x1 - x0) / length, (y1 - y0) / length});
+        }
+    }
+    return along;
+}
+
+// The edges between two boxes share the way between them, along the tail box's moat, along the
+// map's route and along the head box's moat, and each runs in a lane of its own there: no two of
+// them that share no vertex run on top of each other (within a point, the same way or against
+// it) for more than a few points. Edges that leave one vertex, or enter one, share their way to
+// it.
+TEST(Layout, EdgesBetweenTwoBoxesRunInLanesOfTheirOwn) {
+    constexpr double step = 0.5;
+    constexpr double onTop = 1;
+    constexpr double parallel = 0.999;  // the cosine of the angle between their ways, at least
+    constexpr double mostTogether = 6;
+    for (const LaidOutPicture& picture : laidOutPictures()) {
+        if (!picture.isComposed)
+            continue;
+        SCOPED_TRACE(picture.what);
+        const auto componentOf = [&](int v) {
+            return picture.run.componentOf[static_cast<std::size_t>(v)];
+        };
+        // The edges between each two boxes, by name and closely along.
+        std::map<std::pair<int, int>, std::vector<std::pair<std::string, std::vector<PointOnEdge>>>>
+            betweenBoxes;
+        for (const auto& [edge, points] : picture.geometry.edges) {
+            const auto [from, to] = endsOf(edge);
+            if (componentOf(from) != componentOf(to))
+                betweenBoxes[{componentOf(from), componentOf(to)}].emplace_back(
+                    edge, closelyAlong(points, step));
+        }
+        for (const auto& [boxes, edges] : betweenBoxes)
+            for (std::size_t a = 0; a < edges.size(); ++a)
+                for (std::size_t b = a + 1; b < edges.size(); ++b) {
+                    const auto [tailA, headA] = endsOf(edges[a].first);
+                    const auto [tailB, headB] = endsOf(edges[b].first);
+                    if (tailA == tailB || headA == headB)
+                        continue;
+                    double together = 0;
+                    for (const PointOnEdge& p : edges[a].second)
+                        if (std::any_of(edges[b].second.begin(), edges[b].second.end(),
+                                        [&](const PointOnEdge& q) {
+                                            return std::hypot(q.x - p.x, q.y - p.y) <= onTop &&
+                                                   std::abs(q.wayX * p.wayX + q.wayY * p.wayY) >=
+                                                       parallel;
+                                        }))
+                            together += step;
+                    EXPECT_LE(together, mostTogether)
+                        << edges[a].first << " runs on top of " << edges[b].first << " for "
+                        << together << " points";
+                }
     }
 }
 
