@@ -124,9 +124,61 @@ std::vector<pointf> GapGrid::straightened(const std::vector<int>& squares, point
     return turns;
 }
 
+// The squares next to `square`, its eight neighbours, each with the length of the step to it.
+template <typename Visit>
+void forEachNeighbour(int square, int columns, int rows, double spacing, Visit visit) {
+    const int column = square % columns;
+    const int row = square / columns;
+    for (int down = -1; down <= 1; ++down) {
+        for (int across = -1; across <= 1; ++across) {
+            const int c = column + across;
+            const int r = row + down;
+            if ((across == 0 && down == 0) || c < 0 || c >= columns || r < 0 || r >= rows)
+                continue;
+            visit(r * columns + c, (across != 0 && down != 0 ? std::sqrt(2.0) : 1.0) * spacing);
+        }
+    }
+}
+
+const std::vector<double>& GapGrid::distancesToSide(pointf direction, double side) const {
+    // The ways of a box's vertices to one side go in directions and to sides that their
+    // rounding alone tells apart.
+    for (const SideDistances& known : sides)
+        if (along(known.direction, direction) > 1 - 1e-9 &&
+            std::abs(known.side - side) <= spacing / 4)
+            return known.distances;
+    // Dijkstra's search from every square past the side at once, through the open squares.
+    std::vector<double> distances(standing.size(), std::numeric_limits<double>::infinity());
+    using Entry = std::pair<double, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> frontier;
+    for (int square = 0; square < columns * rows; ++square)
+        if (along(centreOf(square), direction) >= side) {
+            distances[static_cast<std::size_t>(square)] = 0;
+            frontier.push({0, square});
+        }
+    while (!frontier.empty()) {
+        // Named apart, as a lambda of C++17 may not capture a structured binding.
+        const double distance = frontier.top().first;
+        const int square = frontier.top().second;
+        frontier.pop();
+        if (distance > distances[static_cast<std::size_t>(square)])
+            continue;
+        forEachNeighbour(square, columns, rows, spacing, [&](int next, double step) {
+            double& there = distances[static_cast<std::size_t>(next)];
+            if (isOpen(next, nullptr, nullptr) && distance + step < there) {
+                there = distance + step;
+                frontier.push({there, next});
+            }
+        });
+    }
+    sides.push_back({direction, side, std::move(distances)});
+    return sides.back().distances;
+}
+
 // A* over the squares and their eight neighbours, by the length of the way, from the square of
-// `from` to the first square that `isGoal` takes; `toGoal` never overestimates what is left. The
-// costs, and the squares each was reached from, count only for the squares this search reached.
+// `from` to the first square that `isGoal` takes; `toGoal` guides it, and where it never
+// overestimates what is left, the way found is the shortest. The costs, and the squares each was
+// reached from, count only for the squares this search reached.
 template <typename IsGoal, typename ToGoal>
 std::optional<std::vector<int>> GapGrid::squaresFrom(pointf from, IsGoal isGoal, ToGoal toGoal,
                                                      Agnode_t* tail, Agnode_t* head) const {
@@ -145,36 +197,25 @@ std::optional<std::vector<int>> GapGrid::squaresFrom(pointf from, IsGoal isGoal,
     using Entry = std::pair<double, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> frontier;
     reach(start, 0, -1);
-    frontier.push({toGoal(centreOf(start)), start});
+    frontier.push({toGoal(start), start});
     int goal = -1;
     while (!frontier.empty()) {
-        const auto [estimate, square] = frontier.top();
+        const double estimate = frontier.top().first;
+        const int square = frontier.top().second;
         frontier.pop();
         if (isGoal(square)) {
             goal = square;
             break;
         }
         const double here = costOf(square);
-        if (estimate > here + toGoal(centreOf(square)) + 1e-9)
+        if (estimate > here + toGoal(square) + 1e-9)
             continue;
-        const int column = square % columns;
-        const int row = square / columns;
-        for (int down = -1; down <= 1; ++down) {
-            for (int across = -1; across <= 1; ++across) {
-                const int c = column + across;
-                const int r = row + down;
-                if ((across == 0 && down == 0) || c < 0 || c >= columns || r < 0 || r >= rows)
-                    continue;
-                const int next = r * columns + c;
-                if (!isGoal(next) && !isOpen(next, tail, head))
-                    continue;
-                const double step = (across != 0 && down != 0 ? std::sqrt(2.0) : 1.0) * spacing;
-                if (here + step >= costOf(next))
-                    continue;
-                reach(next, here + step, square);
-                frontier.push({here + step + toGoal(centreOf(next)), next});
-            }
-        }
+        forEachNeighbour(square, columns, rows, spacing, [&](int next, double step) {
+            if ((!isGoal(next) && !isOpen(next, tail, head)) || here + step >= costOf(next))
+                return;
+            reach(next, here + step, square);
+            frontier.push({here + step + toGoal(next), next});
+        });
     }
     if (goal < 0)
         return std::nullopt;
@@ -191,7 +232,7 @@ std::optional<std::vector<pointf>> GapGrid::wayBetween(pointf from, pointf to, A
     const pointf goalCentre = centreOf(goal);
     const std::optional<std::vector<int>> squares = squaresFrom(
         from, [&](int square) { return square == goal; },
-        [&](pointf centre) { return distanceBetween(centre, goalCentre); }, tail, head);
+        [&](int square) { return distanceBetween(centreOf(square), goalCentre); }, tail, head);
     if (!squares)
         return std::nullopt;
     if (squares->size() < 2)
@@ -202,9 +243,15 @@ std::optional<std::vector<pointf>> GapGrid::wayBetween(pointf from, pointf to, A
 std::optional<std::vector<pointf>> GapGrid::wayToSide(pointf from, pointf direction, double side,
                                                       Agnode_t* vertex) const {
     const auto shortOf = [&](pointf centre) { return side - along(centre, direction); };
+    // The way left from a square that no vertex stands on, where one leads to the side; from one of
+    // the way's own vertex, no less than the straight distance.
+    const std::vector<double>& distances = distancesToSide(direction, side);
+    const auto leftFrom = [&](int square) {
+        const double distance = distances[static_cast<std::size_t>(square)];
+        return std::isfinite(distance) ? distance : std::max(0.0, shortOf(centreOf(square)));
+    };
     const std::optional<std::vector<int>> squares = squaresFrom(
-        from, [&](int square) { return shortOf(centreOf(square)) <= 0; },
-        [&](pointf centre) { return std::max(0.0, shortOf(centre)); }, vertex, vertex);
+        from, [&](int square) { return shortOf(centreOf(square)) <= 0; }, leftFrom, vertex, vertex);
     if (!squares)
         return std::nullopt;
     const pointf last = centreOf(squares->back());

@@ -37,6 +37,9 @@ private:
     pointf centreOf(int square) const;
     bool isOpen(int square, Agnode_t* tail, Agnode_t* head) const;
     bool isClearLine(pointf from, pointf to, Agnode_t* tail, Agnode_t* head) const;
+    // How far each square is from the line across `direction` at `side`, the way through the
+    // squares that no vertex stands on; infinite where none reaches it.
+    const std::vector<double>& distancesToSide(pointf direction, double side) const;
     std::vector<pointf> straightened(const std::vector<int>& squares, pointf from, pointf to,
                                      Agnode_t* tail, Agnode_t* head) const;
 
@@ -55,6 +58,14 @@ private:
     mutable std::vector<int> cameFrom;
     mutable std::vector<unsigned> reachedIn;
     mutable unsigned searches = 0;
+    // The distances to each side that ways have been looked for to, made once for all of them:
+    // every way out of a box, or into it, goes to one of its two sides.
+    struct SideDistances {
+        pointf direction;
+        double side;
+        std::vector<double> distances;
+    };
+    mutable std::vector<SideDistances> sides;
 };
 
 }  // namespace composed
