@@ -60,7 +60,9 @@ TEST(TranscriptReader, TakesTheLastPrintoutPastRetriesAndRefusals) {
 }
 
 // What copies and editors do to a transcript: trailing blanks taken off (the banner, the prompts
-// and every adjacency list end in one), CRLF line ends, a last line break lost or doubled.
+// and every adjacency list end in one), CRLF line ends, some lines' and not others' (so that a
+// list's line differs from the same line of the printout before it only there), a last line
+// break lost or doubled.
 TEST(TranscriptReader, ReadsACopyAsTheTranscriptItWas) {
     const std::string original = caseOutput("refused_pairs");
     const RecordedRun expected = readTranscript(original);
@@ -78,6 +80,9 @@ TEST(TranscriptReader, ReadsACopyAsTheTranscriptItWas) {
         eachLine([](const std::string& line) { return line + "\t\n"; }),
         eachLine([](const std::string& line) {
             return line.substr(0, line.find_last_not_of(' ') + 1) + "\r\n";
+        }),
+        eachLine([lineNumber = 0](const std::string& line) mutable {
+            return line + (++lineNumber % 3 == 0 ? "\r\n" : "\n");
         }),
         original.substr(0, original.size() - 1),
         original + "\n\n",
