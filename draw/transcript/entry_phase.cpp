@@ -18,7 +18,7 @@ public:
     explicit LastPrintout(int vertexCount) {
         for (int v = 0; v < vertexCount; ++v) {
             starts.push_back(bytes.size());
-            bytes += std::to_string(v) + "->\n";
+            bytes += std::to_string(v) + "-> \n";
         }
         starts.push_back(bytes.size());
     }

@@ -72,8 +72,9 @@ void fanOut(const std::vector<std::size_t>& inMoat, const std::vector<double>& m
 
 // How far out in its box's moat each edge of `inMoat` runs: `from` across the ranks is where it
 // meets the box's side, `to` where it turns out of the moat. Of the edges that run one way along
-// the moat, the one that meets the side further back runs further out, and so crosses none of
-// them; the moat has room for every edge a lane apart.
+// the moat, the one that meets the side further back runs further out, round the others' turns:
+// two of them cross only where the way of one along the moat holds the other's whole. The moat
+// has room for every edge a lane apart.
 void laneTheMoat(const std::vector<std::size_t>& inMoat, const std::vector<double>& from,
                  const std::vector<double>& to, double moatWidth, std::vector<double>& depths) {
     std::vector<std::size_t> order = inMoat;

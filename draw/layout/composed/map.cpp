@@ -207,9 +207,10 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     quickenLargeMap(picture, map, static_cast<int>(insides.size()));
     std::map<std::pair<int, int>, Agedge_t*> joins;
     const std::vector<double> moats = moatsOf(insides.size(), crossings);
+    const pointf rankDirection = rankDirectionOf(picture);
     std::vector<pointf> around(moats.size());
     std::transform(moats.begin(), moats.end(), around.begin(),
-                   [&](double boxMoat) { return moatAround(boxMoat, rankDirectionOf(picture)); });
+                   [&](double boxMoat) { return moatAround(boxMoat, rankDirection); });
     std::vector<bool> isJoined(insides.size(), false);
     for (Agedge_t* edge : crossings.edges) {
         const std::pair<int, int> pair{crossings.boxOf.at(agtail(edge)),

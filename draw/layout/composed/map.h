@@ -32,7 +32,7 @@ constexpr double laneGap = 3;
 struct Map {
     boxf bounds;
     std::vector<boxf> boxes;
-    std::vector<double> moats;  // each box's
+    std::vector<double> moats;  // each box's, on its sides along the ranks
     std::unordered_map<Agnode_t*, pointf> others;
     std::map<std::pair<int, int>, Route> routes;
 };
