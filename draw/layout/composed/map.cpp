@@ -2,6 +2,7 @@
 
 #include "layout/composed/copied_attributes.h"
 #include "layout/composed/geometry.h"
+#include "layout/composed/map_routes.h"
 #include "layout/laid_out.h"
 #include "layout/ranking.h"
 #include "picture/cgraph_text.h"
@@ -186,6 +187,22 @@ Rows rowsBeside(const std::vector<pointf>& sizes, boxf ranked) {
     return best;
 }
 
+// dot routes the map's edges only where the user chose how it should: the program's own routes
+// through the ranks take a small part of dot's time.
+bool dotRoutesTheMap(Agraph_t* picture) {
+    const char* const splines = agget(picture, text("splines"));
+    return splines != nullptr && *splines != '\0';
+}
+
+// The route of each of `joins` as dot laid out `map`.
+std::map<std::pair<int, int>, Route> routesOfDot(
+    const std::map<std::pair<int, int>, Agedge_t*>& joins) {
+    std::map<std::pair<int, int>, Route> routes;
+    for (const auto& [pair, edge] : joins)
+        routes[pair] = routeOf(edge);
+    return routes;
+}
+
 // Every place of `map` moved by `offset`.
 void move(Map& map, pointf offset) {
     map.bounds = {map.bounds.LL + offset, map.bounds.UR + offset};
@@ -205,6 +222,9 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     Agraph_t* const map = graph.get();
     copyLayoutSettings(picture, map);
     quickenLargeMap(picture, map, static_cast<int>(insides.size()));
+    const bool isRoutedByDot = dotRoutesTheMap(picture);
+    if (!isRoutedByDot)
+        set(map, "splines", "none");
     std::map<std::pair<int, int>, Agedge_t*> joins;
     const std::vector<double> moats = moatsOf(insides.size(), crossings);
     const pointf rankDirection = rankDirectionOf(picture);
@@ -274,8 +294,8 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     laidOut.moats = moats;
     for (const auto& [node, copy] : others)
         laidOut.others[node] = ND_coord(copy);
-    for (const auto& [pair, edge] : joins)
-        laidOut.routes[pair] = routeOf(edge);
+    laidOut.routes =
+        isRoutedByDot ? routesOfDot(joins) : routesThroughRanks(map, joins, rankDirection);
     // Graphviz draws a picture whose bounds start at the origin.
     move(laidOut, pointf{0, 0} - laidOut.bounds.LL);
     return laidOut;

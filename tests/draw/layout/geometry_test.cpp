@@ -260,8 +260,8 @@ struct LaidOutPicture {
 
 // The pictured runs laid out whole and composed, and, composed alone, a run with one large
 // component dense with edges and a run of 1,000 vertices, each with a box drawn by force, a chain
-// of 600 boxes of two vertices and the larger example in the three other directions; drawn once
-// for all the tests below. scc-draw says of none of them that an edge passes over a vertex.
+// of 600 boxes of two vertices, the larger example in the three other directions and the run of
+// 1,000 with the map's edges routed by dot; drawn once for all the tests below. scc-draw says of none of them that an edge passes over a vertex.
 const std::vector<LaidOutPicture>& laidOutPictures() {
     static const std::vector<LaidOutPicture> pictures = [] {
         std::vector<std::pair<std::string, std::string>> composedOnly = {
@@ -273,14 +273,14 @@ const std::vector<LaidOutPicture>& laidOutPictures() {
         };
         std::vector<LaidOutPicture> laidOut;
         const auto draw = [&](const std::string& layout, const std::string& what,
-                              const std::string& transcript, const std::string& direction = "") {
+                              const std::string& transcript, const std::string& setting = "") {
             std::vector<std::string> options = {"-T", "svg", "--layout=" + layout};
-            if (!direction.empty())
-                options.push_back("-Grankdir=" + direction);
+            if (!setting.empty())
+                options.push_back(setting);
             const DrawRun drawn = runDraw(options, transcript);
             EXPECT_EQ(drawn.exitStatus, 0) << what << '\n' << drawn.errors;
             EXPECT_EQ(drawn.errors.find("pass over a vertex"), std::string::npos) << drawn.errors;
-            laidOut.push_back({layout + direction + ": " + what, layout == "composed",
+            laidOut.push_back({layout + setting + ": " + what, layout == "composed",
                                readTranscript(transcript), geometryOf(drawn.output)});
         };
         for (const auto& [what, transcript] : picturedRuns()) {
@@ -291,7 +291,10 @@ const std::vector<LaidOutPicture>& laidOutPictures() {
             draw("composed", what, transcript);
         // Edges between boxes leave and enter by the sides that the ranks follow each other to.
         for (const char* direction : {"LR", "BT", "RL"})
-            draw("composed", "the larger example", picturedRuns()[2].second, direction);
+            draw("composed", "the larger example", picturedRuns()[2].second,
+                 std::string("-Grankdir=") + direction);
+        // Where the user chose how edges are drawn, dot routes the map's edges itself.
+        draw("composed", "1,000 vertices", composedOnly[1].second, "-Gsplines=polyline");
         return laidOut;
     }();
     return pictures;
