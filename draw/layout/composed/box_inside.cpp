@@ -40,6 +40,19 @@ InsideCopy copyNodesAndEdges(Agraph_t* picture, Agraph_t* box, Agraph_t* inside,
     return copied;
 }
 
+namespace {
+
+// Where a layout put a node, to a hundredth of a point, as the picture writes it: a force-directed
+// engine places the same nodes a little apart in their last digits from one run to the next, and
+// the routes found among them would follow those digits.
+pointf placeOf(Agnode_t* node) {
+    constexpr double hundredths = 100;
+    return {std::round(ND_coord(node).x * hundredths) / hundredths,
+            std::round(ND_coord(node).y * hundredths) / hundredths};
+}
+
+}  // namespace
+
 BoxInside laidOutInside(const InsideCopy& copied) {
     BoxInside laidOut;
     laidOut.bounds = {{HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL}};
@@ -48,7 +61,7 @@ BoxInside laidOutInside(const InsideCopy& copied) {
             include(laidOut.bounds, point);
     };
     for (const auto& [node, copy] : copied.nodes) {
-        const pointf centre = ND_coord(copy);
+        const pointf centre = placeOf(copy);
         const pointf half{ND_width(copy) * pointsPerInch / 2, ND_height(copy) * pointsPerInch / 2};
         laidOut.centres[node] = centre;
         laidOut.halves[node] = half;

@@ -96,4 +96,16 @@ TEST(OneTranscript, DrawsOnePictureHoweverItArrivesAndHoweverOftenItRuns) {
         }
 }
 
+// A run with a large box drawn by force: the same picture from one run to the next, although
+// the force-directed engine places the box's nodes a little apart in their last digits from one
+// run to the next.
+TEST(OneTranscript, DrawsOnePictureOfALargeBoxDrawnByForce) {
+    const std::string transcript = randomTranscript(1000, 3000, 7);
+    const std::vector<std::string> arguments{"--layout=composed", "-T", "svg"};
+    const std::string first = runDraw(arguments, transcript).output;
+    ASSERT_FALSE(first.empty());
+    for (int run = 2; run <= 4; ++run)
+        EXPECT_TRUE(runDraw(arguments, transcript).output == first) << "run " << run << " differs";
+}
+
 }  // namespace
