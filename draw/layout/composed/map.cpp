@@ -25,8 +25,10 @@ constexpr int mostRanks = 8;
 // Past this many boxes the map is not staggered: the chains of its longer edges take dot's
 // passes over the map about twice as long, on a map many times wider than high either way.
 constexpr int mostStaggeredBoxes = 5000;
-// A map of this many boxes or more is laid out with less of dot's effort.
+// A map of this many boxes or more is laid out with less of dot's effort: its placing passes a
+// tenth of its boxes, and no more than mostPlacingPasses, as each pass looks through the map.
 constexpr int largeMapBoxes = 400;
+constexpr double mostPlacingPasses = 80;
 // The boxes that no edge joins to another stand in rows beside the ranked part of the map, this
 // many points apart, as dot keeps its nodes apart, in the rows' width that brings the whole map
 // nearest a window's aspect, wider than high. The widths tried grow by a step at a time.
@@ -77,15 +79,15 @@ void rankJoinedBoxes(Agraph_t* map, const std::vector<Agnode_t*>& boxes) {
 }
 
 // A map of many boxes laid out with a twentieth of dot's passes at its crossings, unless the user
-// set their number, and a tenth at placing its boxes: its edges are long, and dot's full effort
-// on it takes several times as long (docs/layout-times.md).
+// set their number, and few at placing its boxes: its edges are long, and dot's full effort on it
+// takes several times as long (docs/layout-times.md).
 void quickenLargeMap(Agraph_t* picture, Agraph_t* map, int boxes) {
     if (boxes < largeMapBoxes)
         return;
     const char* const mclimit = agget(picture, text("mclimit"));
     if (mclimit == nullptr || *mclimit == '\0')
         set(map, "mclimit", "0.05");
-    set(map, "nslimit", "0.1");
+    set(map, "nslimit", std::to_string(std::min(0.1, mostPlacingPasses / boxes)));
 }
 
 // Each box's moat: a lane for each of the edges that leave it, or of those that enter it, with
