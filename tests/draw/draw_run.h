@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -42,7 +43,25 @@ struct DrawSetting {
     std::vector<int> closedStreams;    // standard descriptors the caller leaves closed
     std::vector<int> ignoredSignals;   // signals the caller ignores, as nohup does SIGHUP
     bool withoutUnnamedFiles = false;  // as on a file system that cannot make a file unnamed
+    bool onOneProcessor = false;       // as in a container of one processor
 };
+
+// Binds the calling process to the first processor that it may run on.
+inline void keepToOneProcessor() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        _exit(126);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed))
+            continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+            _exit(126);
+        return;
+    }
+}
 
 // Refuses every open of a file without a name (O_TMPFILE) as a file system that cannot make one
 // refuses it, through a seccomp filter on openat's flags, which glibc's open and the program's
@@ -89,6 +108,8 @@ inline pid_t startDraw(const std::vector<std::string>& arguments, const std::str
             std::signal(signal, SIG_IGN);
         if (setting.withoutUnnamedFiles)
             refuseUnnamedFiles();
+        if (setting.onOneProcessor)
+            keepToOneProcessor();
         // The signals that end it with a core dump leave none behind.
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);

@@ -8,6 +8,7 @@
 #include "layout/composed/map.h"
 #include "layout/composed/ranked_inside.h"
 #include "layout/composed/route.h"
+#include "layout/composed/side_by_side.h"
 #include "layout/layout_budget.h"
 #include "picture/cgraph_text.h"
 
@@ -139,14 +140,16 @@ bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& 
     collectBoxes(picture, boxes);
     const Crossings crossings = crossingsOf(picture, boxes);
     const pointf rankDirection = rankDirectionOf(picture);
-    std::vector<BoxInside> insides;
-    for (Agraph_t* cluster : boxes) {
-        std::optional<BoxInside> inside =
-            layOutInside(context, picture, cluster, crossings, rankDirection);
-        if (!inside)
-            return false;
-        insides.push_back(std::move(*inside));
-    }
+    std::vector<double> weights;
+    for (Agraph_t* cluster : boxes)
+        weights.push_back(agnnodes(cluster));
+    const std::optional<std::vector<BoxInside>> laidOut =
+        layOutSideBySide(weights, [&](std::size_t b) {
+            return layOutInside(context, picture, boxes[b], crossings, rankDirection);
+        });
+    if (!laidOut)
+        return false;
+    const std::vector<BoxInside>& insides = *laidOut;
     reportStrikes(boxes, insides, notices);
     const std::optional<Map> map = layOutMap(context, picture, insides, crossings);
     if (!map)

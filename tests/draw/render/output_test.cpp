@@ -508,6 +508,73 @@ TEST(GraphvizsChild, NeverOutlivesItsParentKilledAsItStarts) {
     busy.join();
 }
 
+// The processes that `parent` has started, from the kernel's list of them.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                       "/children");
+    std::vector<pid_t> children;
+    for (pid_t child = 0; list >> child;)
+        children.push_back(child);
+    return children;
+}
+
+// The clock ticks of processor time that `process` has used, none once it is gone.
+long cpuTicksOf(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the name in parentheses: state, then ten more, then user and system.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int skipped = 0; skipped < 11 && fields >> field; ++skipped) {
+    }
+    long user = 0, system = 0;
+    return fields >> user >> system ? user + system : 0;
+}
+
+// A run killed while its boxes are laid out side by side takes every process that lays them
+// out with it, however it is ended: Graphviz's child, and the workers that the child started.
+// The workers are stopped before the run is killed, once each has been at its work for a while,
+// so that none can end by finishing its work in the meantime.
+TEST(GraphvizsChild, ItsWorkersNeverOutliveTheRun) {
+    constexpr int components = 8;
+    constexpr int vertices = 200;
+    std::string input = std::to_string(components * vertices) + "\n";
+    std::mt19937 random(7);
+    for (int component = 0; component < components; ++component)
+        for (int pair = 0; pair < 2 * vertices; ++pair)
+            input += std::to_string(component * vertices + random() % vertices) + " " +
+                     std::to_string(component * vertices + random() % vertices) + "\n";
+    const std::string transcript = runProgram(input + "-1 -1\n").output;
+    TemporaryFile in, out, errors;
+    std::ofstream(in.name(), std::ios::binary) << transcript;
+    TemporaryFolder folder;
+    const Subreaper subreaper;
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t run = startDraw({"--layout=composed", "-o", folder.file("run.svg"), in.name()},
+                                    in.name(), out.name(), errors.name(), {});
+        std::vector<pid_t> workers;
+        for (int wait = 0; wait < 20000 && workers.empty(); ++wait) {
+            for (const pid_t child : childrenOf(run))
+                workers = childrenOf(child);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        EXPECT_FALSE(workers.empty()) << "no worker was seen";
+        for (const pid_t worker : workers) {
+            for (int wait = 0; wait < 10000 && cpuTicksOf(worker) < 2; ++wait)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            kill(worker, SIGSTOP);
+        }
+        kill(run, signal);
+        DrawRun ended;
+        waitForDraw(run, ended);
+        EXPECT_EQ(ended.signal, signal);
+        EXPECT_EQ(Subreaper::livingChildren(std::chrono::seconds(1)), std::vector<pid_t>());
+        EXPECT_EQ(folder.entries(), std::vector<std::string>());
+    }
+}
+
 // Under nohup the caller ignores SIGHUP, and scc-draw must go on ignoring it: the picture is
 // written as if nothing had come.
 TEST(OutputTarget, ASignalTheCallerIgnoresStaysIgnored) {

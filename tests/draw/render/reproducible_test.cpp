@@ -96,16 +96,21 @@ TEST(OneTranscript, DrawsOnePictureHoweverItArrivesAndHoweverOftenItRuns) {
         }
 }
 
-// A run with a large box drawn by force: the same picture from one run to the next, although
-// the force-directed engine places the box's nodes a little apart in their last digits from one
-// run to the next.
-TEST(OneTranscript, DrawsOnePictureOfALargeBoxDrawnByForce) {
+// A run whose boxes are many enough to be laid out side by side, in processes of their own: the
+// same picture on one processor, where they are laid out in turn, as on all that the machine
+// has, and from one run to the next, although a force-directed engine places the nodes of its
+// large box a little apart in their last digits from one run to the next.
+TEST(OneTranscript, DrawsOnePictureBoxByBoxOnOneProcessorAsOnMany) {
     const std::string transcript = randomTranscript(1000, 3000, 7);
     const std::vector<std::string> arguments{"--layout=composed", "-T", "svg"};
-    const std::string first = runDraw(arguments, transcript).output;
-    ASSERT_FALSE(first.empty());
+    const std::string onMany = runDraw(arguments, transcript).output;
+    ASSERT_FALSE(onMany.empty());
     for (int run = 2; run <= 4; ++run)
-        EXPECT_TRUE(runDraw(arguments, transcript).output == first) << "run " << run << " differs";
+        EXPECT_TRUE(runDraw(arguments, transcript).output == onMany) << "run " << run << " differs";
+    DrawSetting oneProcessor;
+    oneProcessor.onOneProcessor = true;
+    EXPECT_TRUE(runDraw(arguments, transcript, oneProcessor).output == onMany)
+        << "the run on one processor differs";
 }
 
 }  // namespace
