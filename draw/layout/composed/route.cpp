@@ -1,7 +1,7 @@
 #include "layout/composed/route.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace composed {
 
@@ -65,9 +65,14 @@ void extendStraight(Route& route, const std::vector<pointf>& way) {
 }
 
 std::string pointText(pointf point) {
+    // As printf's "%.2f,%.2f" writes it, several times as fast: a large picture's routes hold
+    // hundreds of thousands of points.
     char text[64];
-    (void)std::snprintf(text, sizeof text, "%.2f,%.2f", point.x, point.y);
-    return text;
+    char* const end = text + sizeof text;
+    char* at = std::to_chars(text, end, point.x, std::chars_format::fixed, 2).ptr;
+    *at++ = ',';
+    at = std::to_chars(at, end, point.y, std::chars_format::fixed, 2).ptr;
+    return std::string(text, at);
 }
 
 std::string posOf(const Route& route) {
