@@ -18,7 +18,7 @@ namespace {
 // in, so that what a point of an edge falls on is found among a few.
 class Obstacles {
 public:
-    explicit Obstacles(const BoxInside& laidOut) : inside(laidOut) {
+    explicit Obstacles(const BoxInside& inside) {
         for (const auto& [node, half] : inside.halves)
             if (!isBoxLabel(node))
                 cell = std::max(cell, 2 * half.x);
@@ -27,7 +27,7 @@ public:
                 label = {centre - inside.halves.at(node), centre + inside.halves.at(node)};
             else
                 cells[keyOf(std::floor(centre.x / cell), std::floor(centre.y / cell))].push_back(
-                    node);
+                    {node, centre, inside.halves.at(node).x});
         }
     }
 
@@ -42,11 +42,12 @@ public:
                 const auto found = cells.find(keyOf(column + across, row + down));
                 if (found == cells.end())
                     continue;
-                for (Agnode_t* vertex : found->second)
-                    if (vertex != tail && vertex != head &&
-                        distanceBetween(point, inside.centres.at(vertex)) <
-                            inside.halves.at(vertex).x)
+                for (const Vertex& vertex : found->second) {
+                    const pointf apart = point - vertex.centre;
+                    if (vertex.node != tail && vertex.node != head &&
+                        apart.x * apart.x + apart.y * apart.y < vertex.radius * vertex.radius)
                         return true;
+                }
             }
         }
         return false;
@@ -65,10 +66,16 @@ private:
         return static_cast<long long>(column) * 4000037LL + static_cast<long long>(row);
     }
 
-    const BoxInside& inside;
+    // A vertex as its square holds it, so that a point is tried against it at once.
+    struct Vertex {
+        Agnode_t* node;
+        pointf centre;
+        double radius;
+    };
+
     double cell = 1;
     std::optional<boxf> label;
-    std::unordered_map<long long, std::vector<Agnode_t*>> cells;
+    std::unordered_map<long long, std::vector<Vertex>> cells;
 };
 
 // Whether a point along `route` falls on the label or on a vertex other than its ends.
