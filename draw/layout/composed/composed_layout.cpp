@@ -141,6 +141,7 @@ bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& 
     const Crossings crossings = crossingsOf(picture, boxes);
     const pointf rankDirection = rankDirectionOf(picture);
     std::vector<double> weights;
+    weights.reserve(boxes.size());
     for (Agraph_t* cluster : boxes)
         weights.push_back(agnnodes(cluster));
     const std::optional<std::vector<BoxInside>> laidOut =

@@ -80,7 +80,7 @@ public:
     void put(const std::unordered_map<Key, Value>& map) {
         put(map.size());
         for (const auto& [key, value] : map) {
-            put(key);
+            put(reinterpret_cast<std::uintptr_t>(key));
             put(value);
         }
     }
@@ -127,8 +127,10 @@ public:
     template <typename Key, typename Value>
     void take(std::unordered_map<Key, Value>& map) {
         for (std::size_t n = count(); n > 0; --n) {
-            Key key{};
-            take(key);
+            std::uintptr_t address = 0;
+            take(address);
+            Key key = nullptr;
+            std::memcpy(&key, &address, sizeof address);
             take(map[key]);
         }
     }
@@ -211,8 +213,8 @@ public:
         }
         const int status = reap();
         if (WIFSIGNALED(status)) {
-            std::signal(WTERMSIG(status), SIG_DFL);
-            raise(WTERMSIG(status));
+            (void)std::signal(WTERMSIG(status), SIG_DFL);
+            (void)raise(WTERMSIG(status));
         }
         switch (WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILURE) {
         case EXIT_SUCCESS: break;

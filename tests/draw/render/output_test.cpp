@@ -543,8 +543,9 @@ TEST(GraphvizsChild, ItsWorkersNeverOutliveTheRun) {
     std::mt19937 random(7);
     for (int component = 0; component < components; ++component)
         for (int pair = 0; pair < 2 * vertices; ++pair)
-            input += std::to_string(component * vertices + random() % vertices) + " " +
-                     std::to_string(component * vertices + random() % vertices) + "\n";
+            input +=
+                std::to_string(component * vertices + static_cast<int>(random() % vertices)) + " " +
+                std::to_string(component * vertices + static_cast<int>(random() % vertices)) + "\n";
     const std::string transcript = runProgram(input + "-1 -1\n").output;
     TemporaryFile in, out, errors;
     std::ofstream(in.name(), std::ios::binary) << transcript;
