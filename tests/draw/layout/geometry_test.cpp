@@ -261,7 +261,8 @@ struct LaidOutPicture {
 // The pictured runs laid out whole and composed, and, composed alone, a run with one large
 // component dense with edges and a run of 1,000 vertices, each with a box drawn by force, a chain
 // of 600 boxes of two vertices, the larger example in the three other directions and the run of
-// 1,000 with the map's edges routed by dot; drawn once for all the tests below. scc-draw says of none of them that an edge passes over a vertex.
+// 1,000 with the map's edges routed by dot; drawn once for all the tests below. scc-draw says of
+// none of them that an edge passes over a vertex.
 const std::vector<LaidOutPicture>& laidOutPictures() {
     static const std::vector<LaidOutPicture> pictures = [] {
         std::vector<std::pair<std::string, std::string>> composedOnly = {
