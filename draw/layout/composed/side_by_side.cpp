@@ -58,6 +58,19 @@ std::vector<std::vector<std::size_t>> sharesOf(const std::vector<double>& weight
     return dealt;
 }
 
+// Each part of a box's inside, as `visit` takes it: packing and unpacking go through them in
+// one order.
+template <typename Inside, typename Visit>
+void forEachPart(Inside& inside, Visit visit) {
+    visit(inside.bounds);
+    visit(inside.centres);
+    visit(inside.routes);
+    visit(inside.exits);
+    visit(inside.entries);
+    visit(inside.halves);
+    visit(inside.strikes);
+}
+
 // A box's inside as bytes, and back. Its nodes and edges are the picture's, which every process
 // holds at the same addresses, as each was forked from the one that built it.
 class Packed {
@@ -86,13 +99,7 @@ public:
     }
     void put(std::size_t box, const BoxInside& inside) {
         put(box);
-        put(inside.bounds);
-        put(inside.centres);
-        put(inside.routes);
-        put(inside.exits);
-        put(inside.entries);
-        put(inside.halves);
-        put(inside.strikes);
+        forEachPart(inside, [&](const auto& part) { put(part); });
     }
     const std::string& all() const { return bytes; }
 
@@ -139,14 +146,7 @@ public:
         take(box);
         if (box >= insides.size())
             throw std::runtime_error("a box's inside came back for no box");
-        BoxInside& inside = insides[box];
-        take(inside.bounds);
-        take(inside.centres);
-        take(inside.routes);
-        take(inside.exits);
-        take(inside.entries);
-        take(inside.halves);
-        take(inside.strikes);
+        forEachPart(insides[box], [&](auto& part) { take(part); });
     }
 
 private:
