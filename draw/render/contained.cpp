@@ -126,9 +126,8 @@ private:
 [[noreturn]] void runChild(const std::function<std::string()>& work, pid_t parent, Pipe& picture,
                            Pipe& said) {
     forgetTheTemporary();
-    // A parent ended by a signal takes its layout with it. One that ended before the request was
-    // made has left this child to another parent already, and the request would never fire.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+    // A parent ended by a signal takes its layout with it.
+    if (!endsWithParent(parent))
         _exit(EXIT_FAILURE);
     // The reading ends are the parent's alone: held here too, a write to a parent that is gone
     // would wait for this child's own read, forever, rather than fail.
@@ -293,6 +292,10 @@ std::string failureOf(const ChildsEnd& end, const FromChild& received) {
 }
 
 }  // namespace
+
+bool endsWithParent(pid_t parent) {
+    return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
+}
 
 std::string renderInChild(const std::function<std::string()>& work, std::chrono::seconds deadline,
                           const std::string& tooLong) {

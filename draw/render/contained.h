@@ -3,6 +3,8 @@
 // one line, with nothing written and the temporary removed by the parent as for any failure.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -13,3 +15,8 @@
 // `tooLong` says the way the user should hear it ("the layout took more than 60 s").
 std::string renderInChild(const std::function<std::string()>& work, std::chrono::seconds deadline,
                           const std::string& tooLong);
+
+// For a forked child of `parent`: asks the kernel to end it when `parent` ends, by a signal or
+// otherwise; false where `parent` has ended already, and the request would never fire, as the
+// child has been left to another parent.
+bool endsWithParent(pid_t parent);

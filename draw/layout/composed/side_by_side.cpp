@@ -1,11 +1,11 @@
 #include "layout/composed/side_by_side.h"
 
+#include "render/contained.h"
 #include "render/output.h"
 
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,11 +229,10 @@ public:
     }
 
 private:
-    // A parent gone takes its workers with it; one gone before the request was made has left
-    // this worker to another already.
+    // A parent gone takes its workers with it.
     [[noreturn]] static void run(const std::vector<std::size_t>& share, const LayOutBox& layOut,
                                  int writeEnd, pid_t parent) {
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        if (!endsWithParent(parent))
             _exit(EXIT_FAILURE);
         int status = EXIT_SUCCESS;
         Packed packed;
