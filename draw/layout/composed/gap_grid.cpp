@@ -142,10 +142,12 @@ void forEachNeighbour(int square, int columns, int rows, double spacing, Visit v
 
 const std::vector<double>& GapGrid::distancesToSide(pointf direction, double side) const {
     // The ways of a box's vertices to one side go in directions and to sides that their
-    // rounding alone tells apart.
+    // rounding alone tells apart. Each side is taken to a quarter of a square, the same whichever
+    // way asks first, so that every way is drawn alike in whatever order the ways come.
+    const double quarter = spacing / 4;
+    side = std::round(side / quarter) * quarter;
     for (const SideDistances& known : sides)
-        if (along(known.direction, direction) > 1 - 1e-9 &&
-            std::abs(known.side - side) <= spacing / 4)
+        if (along(known.direction, direction) > 1 - 1e-9 && known.side == side)
             return known.distances;
     // Dijkstra's search from every square past the side at once, through the open squares.
     std::vector<double> distances(standing.size(), std::numeric_limits<double>::infinity());

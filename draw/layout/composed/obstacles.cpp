@@ -2,11 +2,16 @@
 
 #include "layout/composed/gap_grid.h"
 #include "layout/composed/geometry.h"
+#include "layout/composed/packed.h"
+#include "layout/composed/worker.h"
 #include "picture/picture_parts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -178,37 +183,122 @@ bool routeThroughGaps(Route& route, Joins joins, const GapGrid& gaps, const Obst
     return true;
 }
 
-}  // namespace
+// A route to draw round the vertices, and what it joins.
+struct Way {
+    Route* route;
+    Joins joins;
+    Agnode_t* tail;
+    Agnode_t* head;
+};
 
-int routeAroundVertices(BoxInside& inside) {
-    const Obstacles obstacles(inside);
+// Every route of `inside` in one order, which each process that draws some of them lists alike.
+std::vector<Way> waysOf(BoxInside& inside) {
+    std::vector<Way> ways;
+    ways.reserve(inside.routes.size() + inside.exits.size() + inside.entries.size());
+    for (auto& [edge, route] : inside.routes)
+        ways.push_back({&route, Joins::vertices, agtail(edge), aghead(edge)});
+    for (auto& [vertex, route] : inside.exits)
+        ways.push_back({&route, Joins::vertexToSide, vertex, vertex});
+    for (auto& [vertex, route] : inside.entries)
+        ways.push_back({&route, Joins::sideToVertex, vertex, vertex});
+    return ways;
+}
+
+// Draws ways round the vertices, each by what `inside` holds alone: its vertices, and the gaps
+// between them as its layout left them.
+class Router {
+public:
+    explicit Router(const BoxInside& laidOutBox)
+        : obstacles(laidOutBox), laidOut(laidOutBox.bounds), inside(laidOutBox) {}
+
+    // Whether `way` now clears every vertex but its ends.
+    bool route(const Way& way) {
+        return routeAround(*way.route, obstacles, way.tail, way.head) ||
+               throughGaps(roomyGaps, roomySquares, way) || throughGaps(tightGaps, 0, way);
+    }
+
+private:
     // The gaps, looked at first with room to spare round each vertex, then with none where that
     // leaves no way: each made for the first route that needs it, over the box as its layout left
     // it, whatever the order in which the routes come.
-    const boxf laidOut = inside.bounds;
-    std::optional<GapGrid> roomyGaps;
-    std::optional<GapGrid> tightGaps;
-    const auto throughGaps = [&](std::optional<GapGrid>& gaps, double clearance, Route& route,
-                                 Joins joins, Agnode_t* tail, Agnode_t* head) {
+    bool throughGaps(std::optional<GapGrid>& gaps, double clearance, const Way& way) {
         if (!gaps)
             gaps.emplace(inside, laidOut, obstacles.gapSquare(), clearance);
-        return routeThroughGaps(route, joins, *gaps, obstacles, tail, head);
-    };
+        return routeThroughGaps(*way.route, way.joins, *gaps, obstacles, way.tail, way.head);
+    }
+
+    const Obstacles obstacles;
+    const boxf laidOut;
+    const BoxInside& inside;
+    std::optional<GapGrid> roomyGaps;
+    std::optional<GapGrid> tightGaps;
+};
+
+// Past this many ways in a box, they are drawn side by side, each process drawing every so
+// many in turn: the ways of a box of thousands of vertices take a second or more in one.
+constexpr std::size_t sideBySideWays = 600;
+
+// Draws the ways of `shares` whose turn is `share`, every shares-th from it; the routes drawn
+// and whether each clears, after its number.
+std::string packedShare(const std::vector<Way>& ways, std::size_t share, std::size_t shares,
+                        Router& router) {
+    Packed packed;
+    for (std::size_t w = share; w < ways.size(); w += shares) {
+        const bool clears = router.route(ways[w]);
+        packed.put(w);
+        packed.put(*ways[w].route);
+        packed.put(clears);
+    }
+    return packed.all();
+}
+
+// Whether each of `ways` clears, drawn in turn here or, where there are many, side by side.
+std::vector<bool> routeAll(const std::vector<Way>& ways, Router& router) {
+    const std::size_t shares = ways.size() < sideBySideWays ? 1 : processorsToUse();
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (std::size_t k = 1; k < shares; ++k)
+        workers.push_back(std::make_unique<Worker>(
+            [&, k] { return std::optional<std::string>(packedShare(ways, k, shares, router)); }));
+    std::vector<bool> clears(ways.size(), false);
+    for (std::size_t k = 0; k < shares; ++k) {
+        if (k > 0 && workers[k - 1]->isStarted())
+            continue;
+        // A share whose worker could not start is drawn here.
+        for (std::size_t w = k; w < ways.size(); w += shares)
+            clears[w] = router.route(ways[w]);
+    }
+    for (const std::unique_ptr<Worker>& worker : workers) {
+        if (!worker->isStarted())
+            continue;
+        const std::optional<std::string> bytes = worker->collect();
+        if (!bytes)
+            throw std::runtime_error("a box's routes could not be drawn");
+        Unpacked unpacked(*bytes);
+        while (!unpacked.isDone()) {
+            const std::size_t w = unpacked.count();
+            if (w >= ways.size())
+                throw std::runtime_error("a route came back for no way");
+            bool isClear = false;
+            unpacked.take(*ways[w].route);
+            unpacked.take(isClear);
+            clears[w] = isClear;
+        }
+    }
+    return clears;
+}
+
+}  // namespace
+
+int routeAroundVertices(BoxInside& inside) {
+    const std::vector<Way> ways = waysOf(inside);
+    Router router(inside);
+    const std::vector<bool> clears = routeAll(ways, router);
     int strikes = 0;
-    const auto routeRound = [&](Route& route, Joins joins, Agnode_t* tail, Agnode_t* head) {
-        const bool clears = routeAround(route, obstacles, tail, head) ||
-                            throughGaps(roomyGaps, roomySquares, route, joins, tail, head) ||
-                            throughGaps(tightGaps, 0, route, joins, tail, head);
-        strikes += !clears;
-        for (const pointf& point : route.points)
+    for (std::size_t w = 0; w < ways.size(); ++w) {
+        strikes += !clears[w];
+        for (const pointf& point : ways[w].route->points)
             include(inside.bounds, point);
-    };
-    for (auto& [edge, route] : inside.routes)
-        routeRound(route, Joins::vertices, agtail(edge), aghead(edge));
-    for (auto& [vertex, route] : inside.exits)
-        routeRound(route, Joins::vertexToSide, vertex, vertex);
-    for (auto& [vertex, route] : inside.entries)
-        routeRound(route, Joins::sideToVertex, vertex, vertex);
+    }
     return strikes;
 }
 

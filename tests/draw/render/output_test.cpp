@@ -532,47 +532,56 @@ long cpuTicksOf(pid_t process) {
     return fields >> user >> system ? user + system : 0;
 }
 
-// A run killed while its boxes are laid out side by side takes every process that lays them
-// out with it, however it is ended: Graphviz's child, and the workers that the child started.
-// The workers are stopped before the run is killed, once each has been at its work for a while,
-// so that none can end by finishing its work in the meantime.
+// A run killed while its work is shared out to processes takes every one of them with it,
+// however it is ended: Graphviz's child, and the workers that the child started, whether they lay
+// boxes out (eight boxes) or draw a share of one large box's routes (one box). The workers are
+// stopped before the run is killed, once each has been at its work for a while, so that none can
+// end by finishing its work in the meantime.
 TEST(GraphvizsChild, ItsWorkersNeverOutliveTheRun) {
-    constexpr int components = 8;
-    constexpr int vertices = 200;
-    std::string input = std::to_string(components * vertices) + "\n";
-    std::mt19937 random(7);
-    for (int component = 0; component < components; ++component)
-        for (int pair = 0; pair < 2 * vertices; ++pair)
-            input +=
-                std::to_string(component * vertices + static_cast<int>(random() % vertices)) + " " +
-                std::to_string(component * vertices + static_cast<int>(random() % vertices)) + "\n";
-    const std::string transcript = runProgram(input + "-1 -1\n").output;
-    TemporaryFile in, out, errors;
-    std::ofstream(in.name(), std::ios::binary) << transcript;
-    TemporaryFolder folder;
-    const Subreaper subreaper;
-    for (const int signal : {SIGKILL, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signal));
-        const pid_t run = startDraw({"--layout=composed", "-o", folder.file("run.svg"), in.name()},
-                                    in.name(), out.name(), errors.name(), {});
-        std::vector<pid_t> workers;
-        for (int wait = 0; wait < 20000 && workers.empty(); ++wait) {
-            for (const pid_t child : childrenOf(run))
-                workers = childrenOf(child);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        EXPECT_FALSE(workers.empty()) << "no worker was seen";
-        for (const pid_t worker : workers) {
-            for (int wait = 0; wait < 10000 && cpuTicksOf(worker) < 2; ++wait)
+    struct Case {
+        int components;
+        int vertices;
+    };
+    for (const Case& shape : {Case{8, 200}, Case{1, 700}}) {
+        SCOPED_TRACE(std::to_string(shape.components) + " of " + std::to_string(shape.vertices));
+        std::string input = std::to_string(shape.components * shape.vertices) + "\n";
+        std::mt19937 random(7);
+        const auto vertexOf = [&](int component) {
+            return std::to_string(component * shape.vertices +
+                                  static_cast<int>(random() % shape.vertices));
+        };
+        for (int component = 0; component < shape.components; ++component)
+            for (int pair = 0; pair < 2 * shape.vertices; ++pair)
+                input += vertexOf(component) + " " + vertexOf(component) + "\n";
+        const std::string transcript = runProgram(input + "-1 -1\n").output;
+        TemporaryFile in, out, errors;
+        std::ofstream(in.name(), std::ios::binary) << transcript;
+        TemporaryFolder folder;
+        const Subreaper subreaper;
+        for (const int signal : {SIGKILL, SIGTERM}) {
+            SCOPED_TRACE(strsignal(signal));
+            const pid_t run =
+                startDraw({"--layout=composed", "-o", folder.file("run.svg"), in.name()}, in.name(),
+                          out.name(), errors.name(), {});
+            std::vector<pid_t> workers;
+            for (int wait = 0; wait < 20000 && workers.empty(); ++wait) {
+                for (const pid_t child : childrenOf(run))
+                    workers = childrenOf(child);
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
-            kill(worker, SIGSTOP);
+            }
+            EXPECT_FALSE(workers.empty()) << "no worker was seen";
+            for (const pid_t worker : workers) {
+                for (int wait = 0; wait < 10000 && cpuTicksOf(worker) < 2; ++wait)
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                kill(worker, SIGSTOP);
+            }
+            kill(run, signal);
+            DrawRun ended;
+            waitForDraw(run, ended);
+            EXPECT_EQ(ended.signal, signal);
+            EXPECT_EQ(Subreaper::livingChildren(std::chrono::seconds(1)), std::vector<pid_t>());
+            EXPECT_EQ(folder.entries(), std::vector<std::string>());
         }
-        kill(run, signal);
-        DrawRun ended;
-        waitForDraw(run, ended);
-        EXPECT_EQ(ended.signal, signal);
-        EXPECT_EQ(Subreaper::livingChildren(std::chrono::seconds(1)), std::vector<pid_t>());
-        EXPECT_EQ(folder.entries(), std::vector<std::string>());
     }
 }
 
