@@ -24,6 +24,7 @@ public:
           parentEdge(static_cast<std::size_t>(nodeCount), -1),
           low(static_cast<std::size_t>(nodeCount), 0),
           lim(static_cast<std::size_t>(nodeCount), 0),
+          nodeAt(static_cast<std::size_t>(nodeCount), 0),
           treeOf(static_cast<std::size_t>(nodeCount), -1) {
         for (std::size_t e = 0; e < edges.size(); ++e) {
             incident[static_cast<std::size_t>(edges[e].tail)].push_back(static_cast<int>(e));
@@ -141,23 +142,36 @@ private:
     // Each tree's nodes numbered in postorder (lim), with the least number below each (low), so
     // that a subtree is a range of numbers; and each tree edge's cut value. Below a tree edge,
     // the edges out of the subtree less those into it are the nodes' out-degrees less their
-    // in-degrees added up, edges inside the subtree counted once each way.
+    // in-degrees added up, edges inside the subtree counted once each way: in postorder, each
+    // node's sum is whole before its parent's takes it in.
     void numberTrees() {
-        std::fill(parentEdge.begin(), parentEdge.end(), -1);
-        std::vector<int> outMinusIn(rank.size(), 0);
         int next = 0;
         for (std::size_t root = 0; root < rank.size(); ++root)
             if (treeOf[root] == static_cast<int>(root))
-                next = numberTree(static_cast<int>(root), next, outMinusIn);
+                next = numberBelow(static_cast<int>(root), next);
+        std::vector<int> belowSum(rank.size(), 0);
+        for (const int v : nodeAt) {
+            const auto at = static_cast<std::size_t>(v);
+            for (const int e : incident[at])
+                belowSum[at] += edge(e).tail == v ? 1 : -1;
+            const int up = parentEdge[at];
+            if (up < 0)
+                continue;
+            cutValue[static_cast<std::size_t>(up)] =
+                edge(up).tail == v ? belowSum[at] : -belowSum[at];
+            belowSum[static_cast<std::size_t>(otherEnd(up, v))] += belowSum[at];
+        }
     }
 
-    int numberTree(int root, int next, std::vector<int>& belowSum) {
+    // The subtree below `top`, whose edge up stays as it is, numbered from `next` on; returns the
+    // number after its last.
+    int numberBelow(int top, int next) {
         struct Frame {
             int v;
             std::size_t nextIncident;
         };
-        std::vector<Frame> frames{{root, 0}};
-        low[static_cast<std::size_t>(root)] = next;
+        std::vector<Frame> frames{{top, 0}};
+        low[static_cast<std::size_t>(top)] = next;
         while (!frames.empty()) {
             Frame& frame = frames.back();
             const auto v = static_cast<std::size_t>(frame.v);
@@ -172,15 +186,8 @@ private:
                 continue;
             }
             frames.pop_back();
-            for (const int e : incident[v])
-                belowSum[v] += edge(e).tail == static_cast<int>(v) ? 1 : -1;
+            nodeAt[static_cast<std::size_t>(next)] = frame.v;
             lim[v] = next++;
-            const int up = parentEdge[v];
-            if (up < 0)
-                continue;
-            cutValue[static_cast<std::size_t>(up)] =
-                edge(up).tail == static_cast<int>(v) ? belowSum[v] : -belowSum[v];
-            belowSum[static_cast<std::size_t>(otherEnd(up, static_cast<int>(v)))] += belowSum[v];
         }
         return next;
     }
@@ -196,34 +203,69 @@ private:
         return -1;
     }
 
-    // The edge of least slack from the leaving edge's head side of the tree to its tail side.
+    // The edge of least slack from the leaving edge's head side of the tree to its tail side,
+    // the first of them where several have as little. Each such edge has one end on either side,
+    // and is looked for among the edges of the side with fewer nodes.
     int enteringEdge(int leaving) const {
         const int below = lowerEnd(leaving);
         const bool isTailSideBelow = below == edge(leaving).tail;
         int entering = -1;
-        for (std::size_t e = 0; e < edges.size(); ++e) {
-            if (isTreeEdge[e])
-                continue;
-            const bool isTailBelow = isBelow(edges[e].tail, below);
-            const bool isHeadBelow = isBelow(edges[e].head, below);
-            const bool crossesBack =
-                isTailSideBelow ? !isTailBelow && isHeadBelow : isTailBelow && !isHeadBelow;
-            if (crossesBack && (entering < 0 || slack(static_cast<int>(e)) < slack(entering)))
-                entering = static_cast<int>(e);
-        }
+        const auto lookAt = [&](int v) {
+            for (const int e : incident[static_cast<std::size_t>(v)]) {
+                if (isTreeEdge[static_cast<std::size_t>(e)])
+                    continue;
+                const bool isTailBelow = isBelow(edge(e).tail, below);
+                const bool isHeadBelow = isBelow(edge(e).head, below);
+                const bool crossesBack =
+                    isTailSideBelow ? !isTailBelow && isHeadBelow : isTailBelow && !isHeadBelow;
+                if (crossesBack && (entering < 0 || slack(e) < slack(entering) ||
+                                    (slack(e) == slack(entering) && e < entering)))
+                    entering = e;
+            }
+        };
+        const int root = treeOf[static_cast<std::size_t>(below)];
+        const int first = low[static_cast<std::size_t>(below)];
+        const int last = lim[static_cast<std::size_t>(below)];
+        const int treeFirst = low[static_cast<std::size_t>(root)];
+        const int treeLast = lim[static_cast<std::size_t>(root)];
+        const bool isBelowSmaller = 2 * (last - first + 1) <= treeLast - treeFirst + 1;
+        for (int at = isBelowSmaller ? first : treeFirst; at <= (isBelowSmaller ? last : treeLast);
+             ++at)
+            if (isBelowSmaller || at < first || at > last)
+                lookAt(nodeAt[static_cast<std::size_t>(at)]);
         return entering;
     }
 
-    // The side below the leaving edge moves so that the entering edge is tight.
+    // The side below the leaving edge moves so that the entering edge is tight. The cut values
+    // change only along the tree's path between the entering edge's ends, each by the leaving
+    // edge's, and the numbers only below where the two ends' ways up meet.
     void exchange(int leaving, int entering) {
         const int below = lowerEnd(leaving);
         const int shift = below == edge(leaving).tail ? -slack(entering) : slack(entering);
-        for (std::size_t v = 0; v < rank.size(); ++v)
-            if (isBelow(static_cast<int>(v), below))
-                rank[v] += shift;
+        for (int at = low[static_cast<std::size_t>(below)];
+             at <= lim[static_cast<std::size_t>(below)]; ++at)
+            rankOf(nodeAt[static_cast<std::size_t>(at)]) += shift;
+        const int cut = cutValue[static_cast<std::size_t>(leaving)];
+        const int meeting = addAlongWayUp(edge(entering).tail, edge(entering).head, cut, true);
+        addAlongWayUp(edge(entering).head, edge(entering).tail, cut, false);
+        cutValue[static_cast<std::size_t>(entering)] = -cut;
+        cutValue[static_cast<std::size_t>(leaving)] = 0;
         isTreeEdge[static_cast<std::size_t>(leaving)] = false;
         isTreeEdge[static_cast<std::size_t>(entering)] = true;
-        numberTrees();
+        numberBelow(meeting, low[static_cast<std::size_t>(meeting)]);
+    }
+
+    // Walks up the tree from `v` to the first node that `w` lies below, adding `cut` to each tree
+    // edge on the way that points the way the walk goes, where it starts at the entering edge's
+    // tail, and taking it from the others; returns where it stopped.
+    int addAlongWayUp(int v, int w, int cut, bool isFromTail) {
+        while (!isBelow(w, v)) {
+            const int up = parentEdge[static_cast<std::size_t>(v)];
+            const bool pointsUp = edge(up).tail == v;
+            cutValue[static_cast<std::size_t>(up)] += pointsUp == isFromTail ? cut : -cut;
+            v = otherEnd(up, v);
+        }
+        return v;
     }
 
     void startEachTreeAtZero() {
@@ -244,6 +286,7 @@ private:
     std::vector<int> parentEdge;  // per node, the tree edge towards its tree's root
     std::vector<int> low;
     std::vector<int> lim;
+    std::vector<int> nodeAt;  // per number, the node of that lim
     std::vector<int> treeOf;  // per node, the root of its tree
     std::size_t searchFrom = 0;
 };

@@ -87,11 +87,11 @@ TEST(MapRanks, AreAsShortInAllAsDotsOwnOnRandomGraphs) {
 }
 
 // A map of thousands of boxes is ranked at once: each exchange of a tree edge shortens the whole,
-// so that the exchanges come to an end. A graph of 3,000 nodes whose 4,500 edges join nearby
-// nodes, as a map's mostly do, takes a quarter of a second; exchanging edges whose cut value is
-// zero, which shortens nothing, takes it past eight.
+// so that the exchanges come to an end. A graph of 8,000 nodes whose 12,000 edges join nearby
+// nodes, as a map's mostly do, takes a third of a second; exchanging edges whose cut value is
+// zero, which shortens nothing, takes it past fourteen.
 TEST(MapRanks, OfThousandsOfNodesComeAtOnce) {
-    constexpr int nodes = 3000;
+    constexpr int nodes = 8000;
     std::mt19937 rng(5);
     std::vector<RankedEdge> edges;
     std::set<std::pair<int, int>> joined;
