@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -519,17 +520,37 @@ std::vector<pid_t> childrenOf(pid_t parent) {
 }
 
 // The clock ticks of processor time that `process` has used, none once it is gone.
-long cpuTicksOf(pid_t process) {
+std::optional<long> cpuTicksOf(pid_t process) {
     std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
     std::string line;
-    std::getline(stat, line);
+    if (!std::getline(stat, line))
+        return std::nullopt;
     // The fields after the name in parentheses: state, then ten more, then user and system.
     std::istringstream fields(line.substr(line.rfind(')') + 1));
     std::string field;
     for (int skipped = 0; skipped < 11 && fields >> field; ++skipped) {
     }
     long user = 0, system = 0;
-    return fields >> user >> system ? user + system : 0;
+    if (!(fields >> user >> system))
+        return std::nullopt;
+    return user + system;
+}
+
+// Stops each of `workers` once it has used two clock ticks, and so is surely at its work, looking
+// at all of them in turn so that none finishes while another is waited for.
+void stopAtTheirWork(std::vector<pid_t> workers) {
+    for (int wait = 0; wait < 10000 && !workers.empty(); ++wait) {
+        const auto stopped = std::remove_if(workers.begin(), workers.end(), [](pid_t worker) {
+            const std::optional<long> ticks = cpuTicksOf(worker);
+            if (ticks && *ticks < 2)
+                return false;
+            if (ticks)
+                kill(worker, SIGSTOP);
+            return true;
+        });
+        workers.erase(stopped, workers.end());
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
 }
 
 // A run killed while its work is shared out to processes takes every one of them with it,
@@ -542,7 +563,7 @@ TEST(GraphvizsChild, ItsWorkersNeverOutliveTheRun) {
         int components;
         int vertices;
     };
-    for (const Case& shape : {Case{8, 200}, Case{1, 700}}) {
+    for (const Case& shape : {Case{8, 200}, Case{1, 1200}}) {
         SCOPED_TRACE(std::to_string(shape.components) + " of " + std::to_string(shape.vertices));
         std::string input = std::to_string(shape.components * shape.vertices) + "\n";
         std::mt19937 random(7);
@@ -570,11 +591,7 @@ TEST(GraphvizsChild, ItsWorkersNeverOutliveTheRun) {
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
             EXPECT_FALSE(workers.empty()) << "no worker was seen";
-            for (const pid_t worker : workers) {
-                for (int wait = 0; wait < 10000 && cpuTicksOf(worker) < 2; ++wait)
-                    std::this_thread::sleep_for(std::chrono::microseconds(500));
-                kill(worker, SIGSTOP);
-            }
+            stopAtTheirWork(workers);
             kill(run, signal);
             DrawRun ended;
             waitForDraw(run, ended);
