@@ -3,7 +3,6 @@
 #include <graphviz/gvc.h>
 
 #include "layout/composed/composed_layout.h"
-#include "layout/laid_out.h"
 #include "picture/picture_parts.h"
 
 #include <algorithm>
@@ -49,10 +48,6 @@ std::vector<std::string> linesOfGraphvizSaid() {
     std::vector<std::string> said = linesOfGraphvizSaid();
     throw RenderError("Graphviz could not " + what + (said.empty() ? "" : ": " + said.front()));
 }
-
-struct FreeContext {
-    void operator()(GVC_t* context) const { gvFreeContext(context); }
-};
 
 // The engine that lays the picture out: dot, or, where a composed layout has placed everything
 // itself, Graphviz's nop2, which takes the places as they stand.
@@ -290,9 +285,11 @@ std::string render(Agraph_t* graph, Format format, LayoutKind layout,
         return dotText(graph);
     refuseUndrawableResolution(graph);
 
-    const std::unique_ptr<GVC_t, FreeContext> context(gvContext());
-    const LaidOut laidOut(context.get(), graph, engineFor(context.get(), graph, layout, notices));
-    if (!laidOut)
+    // The process ends once its picture is sent (renderInChild), and the kernel takes its memory
+    // back at once: the layout and Graphviz's context are left to that end, as freeing the
+    // layout of 10,000 vertices took a sixth of a second (docs/layout-times.md).
+    GVC_t* const context = gvContext();
+    if (gvLayout(context, graph, engineFor(context, graph, layout, notices)) != 0)
         failRendering("lay the picture out");
     const pointf canvas = canvasOf(graph);
     refuseEmpty(canvas);
@@ -301,7 +298,7 @@ std::string render(Agraph_t* graph, Format format, LayoutKind layout,
     refuseNoPixels(canvas, GD_drawing(graph)->dpi);
     char* data = nullptr;
     unsigned int size = 0;
-    const int status = gvRenderData(context.get(), graph, info.device, &data, &size);
+    const int status = gvRenderData(context, graph, info.device, &data, &size);
     const std::unique_ptr<char, RenderedData> owned(data);
     if (status != 0 || data == nullptr)
         failRendering("draw the picture");

@@ -42,5 +42,7 @@ constexpr double lowestBitmapDpi = 1;
 // The picture's bytes in `format`. `attributes` are set after the program's own, on the graph
 // and on every vertex and edge, so they win.
 // `notices` gets what the user should hear of: a resolution lowered to fit, Graphviz's warnings.
+// It runs in a process of its own, which ends with the picture: what Graphviz holds is left to
+// that end.
 std::string render(Agraph_t* graph, Format format, LayoutKind layout,
                    const std::vector<UserAttribute>& attributes, std::vector<std::string>& notices);
