@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,10 +24,60 @@ namespace {
 // to bow through between the vertices they would pass over (docs/layout-times.md has how many
 // are left over a vertex at each room).
 constexpr const char* forceSeparation = "+40";
+// The engine moves overlapping vertices apart in passes, each by less than the one before: in a
+// box of thousands of vertices the passes past the first twenty move none by more than a few
+// points, and take twice as long as those twenty. Where vertices still overlap after them, the
+// box is laid out again with as many passes as the engine takes (docs/layout-times.md).
+constexpr const char* fewOverlapPasses = "prism20";
+constexpr const char* allOverlapPasses = "false";
 // The room between a box's label and the vertices of a box drawn by force, in points.
 constexpr double labelGap = 6;
 // An arrowhead's length at arrowsize 1, in points, as Graphviz draws it.
 constexpr double arrowLength = 10;
+
+// Whether two of the vertices that `inside` holds stand on each other. Each is filed by the
+// square of the plane it stands in, a square as wide as the widest vertex, and tried against those
+// of its own square and the squares round it.
+bool hasOverlappingVertices(const BoxInside& inside) {
+    double widest = 1;
+    for (const auto& [node, half] : inside.halves)
+        widest = std::max(widest, 2 * half.x);
+    const auto squareOf = [&](pointf centre) {
+        return std::pair<long long, long long>(
+            static_cast<long long>(std::floor(centre.x / widest)),
+            static_cast<long long>(std::floor(centre.y / widest)));
+    };
+    std::map<std::pair<long long, long long>, std::vector<Agnode_t*>> squares;
+    for (const auto& [node, centre] : inside.centres)
+        squares[squareOf(centre)].push_back(node);
+    for (const auto& [node, centre] : inside.centres) {
+        const auto [column, row] = squareOf(centre);
+        for (long long across = -1; across <= 1; ++across) {
+            for (long long down = -1; down <= 1; ++down) {
+                const auto found = squares.find({column + across, row + down});
+                if (found == squares.end())
+                    continue;
+                for (Agnode_t* other : found->second)
+                    if (other != node && distanceBetween(centre, inside.centres.at(other)) <
+                                             inside.halves.at(node).x + inside.halves.at(other).x)
+                        return true;
+            }
+        }
+    }
+    return false;
+}
+
+// `copied`, held in `graph`, as `engine` lays it out, its vertices moved apart by few passes, or
+// by all of them where few leave two on each other.
+std::optional<BoxInside> laidOutApart(GVC_t* context, Agraph_t* graph, const char* engine,
+                                      const InsideCopy& copied) {
+    set(graph, "overlap", fewOverlapPasses);
+    std::optional<BoxInside> inside = insideLaidOutBy(context, graph, engine, copied);
+    if (!inside || !hasOverlappingVertices(*inside))
+        return inside;
+    set(graph, "overlap", allOverlapPasses);
+    return insideLaidOutBy(context, graph, engine, copied);
+}
 
 // The size of `node` as Graphviz measures it, in points.
 std::optional<pointf> sizeOf(GVC_t* context, Agraph_t* picture, Agnode_t* node) {
@@ -123,11 +174,10 @@ std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph
                                        pointf rankDirection) {
     const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("inside"),
                                                               &agclose);
-    set(graph.get(), "overlap", "false");
     set(graph.get(), "splines", "false");
     set(graph.get(), "sep", forceSeparation);
     const InsideCopy copied = copyNodesAndEdges(picture, box, graph.get(), false);
-    std::optional<BoxInside> inside = insideLaidOutBy(context, graph.get(), engine, copied);
+    std::optional<BoxInside> inside = laidOutApart(context, graph.get(), engine, copied);
     if (!inside)
         return std::nullopt;
 
