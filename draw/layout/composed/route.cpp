@@ -2,12 +2,76 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <optional>
 
 namespace composed {
 
 namespace {
+
 // The radius, in points, of the turns an edge between boxes takes in a moat.
 constexpr double cornerRadius = 6;
+// Points this near each other, or to a line, are one to the picture, which writes a hundredth
+// of a point.
+constexpr double samePlace = 0.005;
+
+// Whether the piece of `points` from `k` on, a cubic, is a straight line from its first point
+// to its last: its control points lie on that line, between its ends.
+bool isStraight(const std::vector<pointf>& points, std::size_t k) {
+    const pointf from = points[k];
+    const pointf to = points[k + 3];
+    const double length = distanceBetween(from, to);
+    return std::all_of(
+        points.begin() + static_cast<long>(k) + 1, points.begin() + static_cast<long>(k) + 3,
+        [&](pointf control) {
+            if (length < samePlace)
+                return distanceBetween(control, from) < samePlace;
+            const pointf offset = control - from;
+            const double along = (offset.x * (to.x - from.x) + offset.y * (to.y - from.y)) / length;
+            const double off =
+                std::abs(offset.x * (to.y - from.y) - offset.y * (to.x - from.x)) / length;
+            return off < samePlace && along > -samePlace && along < length + samePlace;
+        });
+}
+
+// `route` with each run of straight pieces that go on the same way drawn as one, and pieces of
+// no length left out: the same line, in a few points where the turns and the lanes left many.
+Route withStraightRunsJoined(const Route& route) {
+    if (route.points.size() < 4)
+        return route;
+    Route joined{{route.points.front()}, route.startTip, route.endTip};
+    std::optional<pointf> runEnd;
+    const auto endRun = [&] {
+        if (runEnd)
+            lineTo(joined, *runEnd);
+        runEnd.reset();
+    };
+    for (std::size_t k = 0; k + 3 < route.points.size(); k += 3) {
+        const pointf to = route.points[k + 3];
+        if (!isStraight(route.points, k)) {
+            endRun();
+            joined.points.insert(joined.points.end(),
+                                 route.points.begin() + static_cast<long>(k) + 1,
+                                 route.points.begin() + static_cast<long>(k) + 4);
+            continue;
+        }
+        const pointf start = joined.points.back();
+        const pointf end = runEnd.value_or(start);
+        if (distanceBetween(end, to) < samePlace)
+            continue;
+        const bool goesOn =
+            distanceBetween(start, end) >= samePlace &&
+            std::abs((end.x - start.x) * (to.y - end.y) - (end.y - start.y) * (to.x - end.x)) <
+                samePlace * distanceBetween(end, to) &&
+            (end.x - start.x) * (to.x - end.x) + (end.y - start.y) * (to.y - end.y) > 0;
+        if (runEnd && !goesOn)
+            endRun();
+        runEnd = to;
+    }
+    endRun();
+    return joined;
+}
+
 }  // namespace
 
 Route routeOf(Agedge_t* edge) {
@@ -75,7 +139,8 @@ std::string pointText(pointf point) {
     return std::string(text, at);
 }
 
-std::string posOf(const Route& route) {
+std::string posOf(const Route& written) {
+    const Route route = withStraightRunsJoined(written);
     std::string pos;
     if (route.startTip)
         pos += "s," + pointText(*route.startTip) + " ";
