@@ -30,6 +30,10 @@ constexpr const char* forceSeparation = "+40";
 // box is laid out again with as many passes as the engine takes (docs/layout-times.md).
 constexpr const char* fewOverlapPasses = "prism20";
 constexpr const char* allOverlapPasses = "false";
+// sfdp sums the pull of far vertices in its quicker way: the largest box of a 10,000-vertex run
+// is laid out in two thirds of the time, about as large (docs/layout-times.md). neato has no such
+// sums, and takes no notice.
+constexpr const char* farForces = "fast";
 // The room between a box's label and the vertices of a box drawn by force, in points.
 constexpr double labelGap = 6;
 // An arrowhead's length at arrowsize 1, in points, as Graphviz draws it.
@@ -175,6 +179,7 @@ std::optional<BoxInside> layOutByForce(GVC_t* context, Agraph_t* picture, Agraph
     const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("inside"),
                                                               &agclose);
     set(graph.get(), "splines", "false");
+    set(graph.get(), "quadtree", farForces);
     set(graph.get(), "sep", forceSeparation);
     const InsideCopy copied = copyNodesAndEdges(picture, box, graph.get(), false);
     std::optional<BoxInside> inside = laidOutApart(context, graph.get(), engine, copied);
