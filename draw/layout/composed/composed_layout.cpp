@@ -6,13 +6,16 @@
 #include "layout/composed/geometry.h"
 #include "layout/composed/lanes.h"
 #include "layout/composed/map.h"
+#include "layout/composed/packed.h"
 #include "layout/composed/ranked_inside.h"
 #include "layout/composed/route.h"
 #include "layout/composed/side_by_side.h"
+#include "layout/composed/worker.h"
 #include "layout/layout_budget.h"
 #include "picture/cgraph_text.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -29,6 +32,10 @@ namespace {
 constexpr long long rankedTangle = 4000;
 constexpr long long rankedVertices = 120;
 constexpr long long neatoVertices = 300;
+// A map of this many boxes or more is ranked in a worker of its own while the boxes' insides are
+// laid out: its ranks depend on the boxes' joins alone, and those of 7,600 boxes take a fifth of
+// a second, where starting the worker takes a few thousandths (docs/layout-times.md).
+constexpr std::size_t ranksAsideBoxes = 2000;
 
 // Lays the inside of `box` out alone: by dot where that is quick, by force past it.
 std::optional<BoxInside> layOutInside(GVC_t* context, Agraph_t* picture, Agraph_t* box,
@@ -38,6 +45,21 @@ std::optional<BoxInside> layOutInside(GVC_t* context, Agraph_t* picture, Agraph_
         return layOutRanked(context, picture, box, crossings);
     return layOutByForce(context, picture, box, crossings,
                          tangle.vertices <= neatoVertices ? "neato" : "sfdp", rankDirection);
+}
+
+// The map's ranks, found in `ranker` where one was started.
+std::vector<int> ranksFrom(std::optional<Worker>& ranker, const Crossings& crossings,
+                           std::size_t boxes) {
+    if (!ranker || !ranker->isStarted())
+        return mapRanks(crossings, boxes);
+    const std::optional<std::string> bytes = ranker->collect();
+    if (!bytes)
+        throw std::runtime_error("the map's ranks could not be found");
+    std::vector<int> ranks;
+    Unpacked(*bytes).take(ranks);
+    if (ranks.size() != boxes)
+        throw std::runtime_error("the map's ranks came back for other boxes");
+    return ranks;
 }
 
 // An edge from a vertex of one box to a vertex of another: its tail's way out to its box's side,
@@ -144,6 +166,13 @@ bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& 
     weights.reserve(boxes.size());
     for (Agraph_t* cluster : boxes)
         weights.push_back(agnnodes(cluster));
+    std::optional<Worker> ranker;
+    if (boxes.size() >= ranksAsideBoxes)
+        ranker.emplace([&] {
+            Packed packed;
+            packed.put(mapRanks(crossings, boxes.size()));
+            return std::optional<std::string>(packed.all());
+        });
     const std::optional<std::vector<BoxInside>> laidOut =
         layOutSideBySide(weights, [&](std::size_t b) {
             return layOutInside(context, picture, boxes[b], crossings, rankDirection);
@@ -152,7 +181,8 @@ bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& 
         return false;
     const std::vector<BoxInside>& insides = *laidOut;
     reportStrikes(boxes, insides, notices);
-    const std::optional<Map> map = layOutMap(context, picture, insides, crossings);
+    const std::optional<Map> map =
+        layOutMap(context, picture, insides, crossings, ranksFrom(ranker, crossings, boxes.size()));
     if (!map)
         return false;
 

@@ -59,22 +59,71 @@ void staggerManyJoined(Agraph_t* map, int boxes) {
     }
 }
 
-// Ranks the boxes joined to others as dot would, and hands each rank to dot as a set of boxes of
-// one rank: this Graphviz's own ranking takes a time that grows with the square of the map's
-// edges, and past a few thousand edges more than the rest of the layout (docs/layout-times.md).
-void rankJoinedBoxes(Agraph_t* map, const std::vector<Agnode_t*>& boxes) {
+// The pairs of boxes that edges of the picture join, each once.
+std::map<std::pair<int, int>, Agedge_t*> joinsOf(const Crossings& crossings) {
+    std::map<std::pair<int, int>, Agedge_t*> joins;
+    for (Agedge_t* edge : crossings.edges)
+        joins[{crossings.boxOf.at(agtail(edge)), crossings.boxOf.at(aghead(edge))}] = nullptr;
+    return joins;
+}
+
+// A node for each of the `boxes` that `joins` joins to another, in the boxes' order, and an edge
+// for each join, staggered where a box has many: the map as its joins alone make it, which is all
+// that its ranks depend on. Returns each box's node, none for a box joined to no other.
+std::vector<Agnode_t*> addJoinedBoxes(Agraph_t* map,
+                                      std::map<std::pair<int, int>, Agedge_t*>& joins,
+                                      std::size_t boxes) {
+    std::vector<bool> isJoined(boxes, false);
+    for (const auto& [pair, edge] : joins) {
+        isJoined[static_cast<std::size_t>(pair.first)] = true;
+        isJoined[static_cast<std::size_t>(pair.second)] = true;
+    }
+    std::vector<Agnode_t*> nodes(boxes, nullptr);
+    for (std::size_t b = 0; b < boxes; ++b)
+        if (isJoined[b])
+            nodes[b] = agnode(map, text("box_" + std::to_string(b)), 1);
+    for (auto& [pair, edge] : joins)
+        edge = agedge(map, nodes[static_cast<std::size_t>(pair.first)],
+                      nodes[static_cast<std::size_t>(pair.second)], nullptr, 1);
+    // Each route ends on its box's outline, where the edges that follow it turn into the moat.
+    agattr(map, AGEDGE, text("arrowhead"), text("none"));
+    staggerManyJoined(map, static_cast<int>(boxes));
+    return nodes;
+}
+
+// Each box's rank as dot would give it, -1 for a box joined to no other: this Graphviz's own
+// ranking takes a time that grows with the square of the map's edges, and past a few thousand
+// edges more than the rest of the layout (docs/layout-times.md).
+std::vector<int> ranksOf(Agraph_t* map, const std::vector<Agnode_t*>& nodes) {
+    std::vector<std::size_t> joined;
     std::unordered_map<Agnode_t*, int> indexOf;
-    for (std::size_t b = 0; b < boxes.size(); ++b)
-        indexOf[boxes[b]] = static_cast<int>(b);
+    for (std::size_t b = 0; b < nodes.size(); ++b) {
+        if (nodes[b] == nullptr)
+            continue;
+        indexOf[nodes[b]] = static_cast<int>(joined.size());
+        joined.push_back(b);
+    }
     std::vector<RankedEdge> edges;
-    for (Agnode_t* box : boxes)
-        for (Agedge_t* edge = agfstout(map, box); edge != nullptr; edge = agnxtout(map, edge))
-            edges.push_back({indexOf.at(box), indexOf.at(aghead(edge)), minimumLengthOf(edge)});
-    const std::vector<int> ranks = tightestRanks(static_cast<int>(boxes.size()), edges);
-    for (std::size_t b = 0; b < boxes.size(); ++b) {
+    for (const std::size_t b : joined)
+        for (Agedge_t* edge = agfstout(map, nodes[b]); edge != nullptr; edge = agnxtout(map, edge))
+            edges.push_back(
+                {indexOf.at(nodes[b]), indexOf.at(aghead(edge)), minimumLengthOf(edge)});
+    const std::vector<int> ranked = tightestRanks(static_cast<int>(joined.size()), edges);
+    std::vector<int> ranks(nodes.size(), -1);
+    for (std::size_t j = 0; j < joined.size(); ++j)
+        ranks[joined[j]] = ranked[j];
+    return ranks;
+}
+
+// Hands each rank to dot as a set of boxes of one rank.
+void placeInRanks(Agraph_t* map, const std::vector<Agnode_t*>& nodes,
+                  const std::vector<int>& ranks) {
+    for (std::size_t b = 0; b < nodes.size(); ++b) {
+        if (nodes[b] == nullptr)
+            continue;
         Agraph_t* const rank = agsubg(map, text("rank_" + std::to_string(ranks[b])), 1);
         set(rank, "rank", "same");
-        agsubnode(rank, boxes[b], 1);
+        agsubnode(rank, nodes[b], 1);
     }
 }
 
@@ -218,8 +267,15 @@ void move(Map& map, pointf offset) {
 
 }  // namespace
 
+std::vector<int> mapRanks(const Crossings& crossings, std::size_t boxes) {
+    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("ranks"), &agclose);
+    std::map<std::pair<int, int>, Agedge_t*> joins = joinsOf(crossings);
+    return ranksOf(graph.get(), addJoinedBoxes(graph.get(), joins, boxes));
+}
+
 std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
-                             const std::vector<BoxInside>& insides, const Crossings& crossings) {
+                             const std::vector<BoxInside>& insides, const Crossings& crossings,
+                             const std::vector<int>& ranks) {
     const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("map"), &agclose);
     Agraph_t* const map = graph.get();
     copyLayoutSettings(picture, map);
@@ -227,36 +283,26 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     const bool isRoutedByDot = dotRoutesTheMap(picture);
     if (!isRoutedByDot)
         set(map, "splines", "none");
-    std::map<std::pair<int, int>, Agedge_t*> joins;
     const std::vector<double> moats = moatsOf(insides.size(), crossings);
     const pointf rankDirection = rankDirectionOf(picture);
     std::vector<pointf> around(moats.size());
     std::transform(moats.begin(), moats.end(), around.begin(),
                    [&](double boxMoat) { return moatAround(boxMoat, rankDirection); });
-    std::vector<bool> isJoined(insides.size(), false);
-    for (Agedge_t* edge : crossings.edges) {
-        const std::pair<int, int> pair{crossings.boxOf.at(agtail(edge)),
-                                       crossings.boxOf.at(aghead(edge))};
-        joins[pair] = nullptr;
-        isJoined[static_cast<std::size_t>(pair.first)] = true;
-        isJoined[static_cast<std::size_t>(pair.second)] = true;
-    }
-    // dot ranks the boxes that edges join; the lone ones are put in rows beside them.
-    std::vector<Agnode_t*> nodes(insides.size(), nullptr);
-    std::vector<Agnode_t*> joined;
+    // dot lays out the boxes that edges join, in their ranks; the lone ones are put in rows
+    // beside them.
+    std::map<std::pair<int, int>, Agedge_t*> joins = joinsOf(crossings);
+    const std::vector<Agnode_t*> nodes = addJoinedBoxes(map, joins, insides.size());
     for (std::size_t b = 0; b < insides.size(); ++b) {
-        if (!isJoined[b])
+        if (nodes[b] == nullptr)
             continue;
-        Agnode_t* const node = agnode(map, text("box_" + std::to_string(b)), 1);
         const pointf size = nodeSizeOf(insides[b], around[b]);
-        set(node, "shape", "box");
-        set(node, "fixedsize", "true");
-        set(node, "label", "");
-        set(node, "width", std::to_string(size.x / pointsPerInch));
-        set(node, "height", std::to_string(size.y / pointsPerInch));
-        nodes[b] = node;
-        joined.push_back(node);
+        set(nodes[b], "shape", "box");
+        set(nodes[b], "fixedsize", "true");
+        set(nodes[b], "label", "");
+        set(nodes[b], "width", std::to_string(size.x / pointsPerInch));
+        set(nodes[b], "height", std::to_string(size.y / pointsPerInch));
     }
+    placeInRanks(map, nodes, ranks);
     std::unordered_map<Agnode_t*, Agnode_t*> others;
     for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node)) {
         if (crossings.boxOf.count(node) != 0)
@@ -265,12 +311,6 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
         copyAttributes(picture, node, map, copy, AGNODE);
         others[node] = copy;
     }
-    for (auto& [pair, edge] : joins)
-        edge = agedge(map, nodes[pair.first], nodes[pair.second], nullptr, 1);
-    // Each route ends on its box's outline, where the edges that follow it turn into the moat.
-    agattr(map, AGEDGE, text("arrowhead"), text("none"));
-    staggerManyJoined(map, static_cast<int>(insides.size()));
-    rankJoinedBoxes(map, joined);
 
     const LaidOut layout(context, map, "dot");
     if (!layout)
@@ -278,7 +318,7 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     const boxf ranked = agfstnode(map) == nullptr ? boxf{{0, 0}, {0, 0}} : GD_bb(map);
     std::vector<pointf> loneSizes;
     for (std::size_t b = 0; b < insides.size(); ++b)
-        if (!isJoined[b])
+        if (nodes[b] == nullptr)
             loneSizes.push_back(nodeSizeOf(insides[b], around[b]));
     const Rows rows = rowsBeside(loneSizes, ranked);
     Map laidOut;

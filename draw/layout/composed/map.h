@@ -37,9 +37,14 @@ struct Map {
     std::map<std::pair<int, int>, Route> routes;
 };
 
-// The boxes of `insides` laid out as the map, and the picture's nodes outside every box beside
-// them; none where dot failed.
+// Each box's rank in the map, -1 for a box that no edge joins to another. The ranks depend on the
+// boxes' joins alone, and not on their insides.
+std::vector<int> mapRanks(const Crossings& crossings, std::size_t boxes);
+
+// The boxes of `insides` laid out as the map, in their `ranks`, and the picture's nodes outside
+// every box beside them; none where dot failed.
 std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
-                             const std::vector<BoxInside>& insides, const Crossings& crossings);
+                             const std::vector<BoxInside>& insides, const Crossings& crossings,
+                             const std::vector<int>& ranks);
 
 }  // namespace composed

@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "layout/composed/route.h"
 
@@ -31,6 +32,12 @@ public:
             put(tip.has_value());
             put(tip.value_or(pointf{0, 0}));
         }
+    }
+    template <typename T>
+    void put(const std::vector<T>& values) {
+        put(values.size());
+        for (const T& value : values)
+            put(value);
     }
     template <typename Key, typename Value>
     void put(const std::unordered_map<Key, Value>& map) {
@@ -69,6 +76,12 @@ public:
             take(point);
             *tip = isThere ? std::optional<pointf>(point) : std::nullopt;
         }
+    }
+    template <typename T>
+    void take(std::vector<T>& values) {
+        values.resize(count());
+        for (T& value : values)
+            take(value);
     }
     template <typename Key, typename Value>
     void take(std::unordered_map<Key, Value>& map) {
