@@ -1,7 +1,6 @@
 #include "layout/composed/route.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -72,6 +71,36 @@ Route withStraightRunsJoined(const Route& route) {
     return joined;
 }
 
+// `value` to a hundredth at the end of `text`, as printf's "%.2f" writes it but where the value
+// lies within a rounding error of a half, which this may take either way. The picture writes every
+// coordinate to a hundredth, and a large picture's routes hold hundreds of thousands of points,
+// which this writes in a third of the time that the standard conversions take.
+void appendHundredths(std::string& text, double value) {
+    long long hundredths = std::llround(value * 100);
+    if (hundredths < 0) {
+        text += '-';
+        hundredths = -hundredths;
+    }
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* at = end;
+    *--at = static_cast<char>('0' + hundredths % 10);
+    *--at = static_cast<char>('0' + hundredths / 10 % 10);
+    *--at = '.';
+    for (long long whole = hundredths / 100;; whole /= 10) {
+        *--at = static_cast<char>('0' + whole % 10);
+        if (whole < 10)
+            break;
+    }
+    text.append(at, end);
+}
+
+void appendPoint(std::string& text, pointf point) {
+    appendHundredths(text, point.x);
+    text += ',';
+    appendHundredths(text, point.y);
+}
+
 }  // namespace
 
 Route routeOf(Agedge_t* edge) {
@@ -129,25 +158,27 @@ void extendStraight(Route& route, const std::vector<pointf>& way) {
 }
 
 std::string pointText(pointf point) {
-    // As printf's "%.2f,%.2f" writes it, several times as fast: a large picture's routes hold
-    // hundreds of thousands of points.
-    char text[64];
-    char* const end = text + sizeof text;
-    char* at = std::to_chars(text, end, point.x, std::chars_format::fixed, 2).ptr;
-    *at++ = ',';
-    at = std::to_chars(at, end, point.y, std::chars_format::fixed, 2).ptr;
-    return std::string(text, at);
+    std::string text;
+    appendPoint(text, point);
+    return text;
 }
 
 std::string posOf(const Route& written) {
     const Route route = withStraightRunsJoined(written);
     std::string pos;
-    if (route.startTip)
-        pos += "s," + pointText(*route.startTip) + " ";
-    if (route.endTip)
-        pos += "e," + pointText(*route.endTip) + " ";
-    for (const pointf& point : route.points)
-        pos += pointText(point) + " ";
+    pos.reserve(20 * (route.points.size() + 2));
+    for (const auto& [mark, tip] :
+         {std::pair("s,", route.startTip), std::pair("e,", route.endTip)}) {
+        if (!tip)
+            continue;
+        pos += mark;
+        appendPoint(pos, *tip);
+        pos += ' ';
+    }
+    for (const pointf& point : route.points) {
+        appendPoint(pos, point);
+        pos += ' ';
+    }
     if (!pos.empty())
         pos.pop_back();
     return pos;
