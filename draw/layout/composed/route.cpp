@@ -163,19 +163,19 @@ std::string pointText(pointf point) {
     return text;
 }
 
-std::string posOf(const Route& written) {
-    const Route route = withStraightRunsJoined(written);
+std::string posOf(const Route& route) {
+    const Route joined = withStraightRunsJoined(route);
     std::string pos;
-    pos.reserve(20 * (route.points.size() + 2));
+    pos.reserve(20 * (joined.points.size() + 2));
     for (const auto& [mark, tip] :
-         {std::pair("s,", route.startTip), std::pair("e,", route.endTip)}) {
+         {std::pair("s,", joined.startTip), std::pair("e,", joined.endTip)}) {
         if (!tip)
             continue;
         pos += mark;
         appendPoint(pos, *tip);
         pos += ' ';
     }
-    for (const pointf& point : route.points) {
+    for (const pointf& point : joined.points) {
         appendPoint(pos, point);
         pos += ' ';
     }
