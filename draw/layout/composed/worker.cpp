@@ -11,10 +11,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace composed {
 
@@ -24,6 +29,33 @@ constexpr std::size_t mostProcesses = 8;
 // How a worker ended where it could not send its work.
 constexpr int outOfMemoryStatus = 3;
 constexpr int wordsStatus = 4;
+// How long a fork waits for the process's other threads to end, looking every millisecond.
+constexpr auto threadsPatience = std::chrono::milliseconds(1000);
+
+// The threads that this process runs, by the kernel's count; none where it cannot be read.
+std::optional<int> threadsRunning() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 8, "Threads:") == 0)
+            return std::atoi(line.c_str() + 8);
+    return std::nullopt;
+}
+
+// Whether this process runs its one thread alone, or does within threadsPatience. A thread that
+// a library started (pango starts one to load the fonts) may hold a lock at the fork, of the
+// memory allocator's or of its own, which the worker would then wait on forever: a process that
+// cannot tell, or whose other threads go on, does its work itself.
+bool isAloneToFork() {
+    const auto until = std::chrono::steady_clock::now() + threadsPatience;
+    for (;;) {
+        const std::optional<int> threads = threadsRunning();
+        if (threads && *threads == 1)
+            return true;
+        if (!threads || std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 }  // namespace
 
@@ -36,7 +68,7 @@ std::size_t processorsToUse() {
 
 Worker::Worker(const Work& work) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
+    if (!isAloneToFork() || pipe2(ends, O_CLOEXEC) != 0)
         return;
     const pid_t parent = getpid();
     pid = fork();

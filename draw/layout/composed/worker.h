@@ -28,6 +28,8 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
+    // False where no worker could be started, or where the process ran other threads that did
+    // not end in time: the work is then this process's to do.
     bool isStarted() const { return pid > 0; }
 
     // The work's bytes; none where a layout failed. The worker's failure is this process's: its
