@@ -33,8 +33,9 @@ constexpr long long rankedTangle = 4000;
 constexpr long long rankedVertices = 120;
 constexpr long long neatoVertices = 300;
 // A map of this many boxes or more is ranked in a worker of its own while the boxes' insides are
-// laid out: its ranks depend on the boxes' joins alone, and those of 7,600 boxes take a fifth of
-// a second, where starting the worker takes a few thousandths (docs/layout-times.md).
+// laid out, where the run may use more than one processor: its ranks depend on the boxes' joins
+// alone, and those of 7,600 boxes take a fifth of a second, where starting the worker takes a
+// few thousandths (docs/layout-times.md).
 constexpr std::size_t ranksAsideBoxes = 2000;
 
 // Lays the inside of `box` out alone: by dot where that is quick, by force past it.
@@ -167,7 +168,7 @@ bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& 
     for (Agraph_t* cluster : boxes)
         weights.push_back(agnnodes(cluster));
     std::optional<Worker> ranker;
-    if (boxes.size() >= ranksAsideBoxes)
+    if (boxes.size() >= ranksAsideBoxes && processorsToUse() > 1)
         ranker.emplace([&] {
             Packed packed;
             packed.put(mapRanks(crossings, boxes.size()));

@@ -275,7 +275,8 @@ std::vector<bool> routeAll(const std::vector<Way>& ways, Router& router) {
             throw std::runtime_error("a box's routes could not be drawn");
         Unpacked unpacked(*bytes);
         while (!unpacked.isDone()) {
-            const std::size_t w = unpacked.count();
+            std::size_t w = 0;
+            unpacked.take(w);
             if (w >= ways.size())
                 throw std::runtime_error("a route came back for no way");
             bool isClear = false;

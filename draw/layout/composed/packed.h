@@ -93,13 +93,14 @@ public:
             take(map[key]);
         }
     }
+
+private:
     std::size_t count() {
         std::size_t n = 0;
         take(n);
         return n;
     }
 
-private:
     const char* at;
     const char* end;
 };

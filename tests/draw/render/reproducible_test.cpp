@@ -96,21 +96,31 @@ TEST(OneTranscript, DrawsOnePictureHoweverItArrivesAndHoweverOftenItRuns) {
         }
 }
 
-// A run whose boxes are many enough to be laid out side by side, in processes of their own: the
-// same picture on one processor, where they are laid out in turn, as on all that the machine
-// has, and from one run to the next, although a force-directed engine places the nodes of its
-// large box a little apart in their last digits from one run to the next.
+// Runs whose work is shared out to processes of their own: the same picture on one processor,
+// where it is done in turn, as on all that the machine has, and from one run to the next,
+// although a force-directed engine places the nodes of a large box a little apart in their last
+// digits from one run to the next. One run has a large box, whose layout and routes are shared
+// out; the other has boxes enough that the map is ranked beside their insides.
 TEST(OneTranscript, DrawsOnePictureBoxByBoxOnOneProcessorAsOnMany) {
-    const std::string transcript = randomTranscript(1000, 3000, 7);
-    const std::vector<std::string> arguments{"--layout=composed", "-T", "svg"};
-    const std::string onMany = runDraw(arguments, transcript).output;
-    ASSERT_FALSE(onMany.empty());
-    for (int run = 2; run <= 4; ++run)
-        EXPECT_TRUE(runDraw(arguments, transcript).output == onMany) << "run " << run << " differs";
-    DrawSetting oneProcessor;
-    oneProcessor.onOneProcessor = true;
-    EXPECT_TRUE(runDraw(arguments, transcript, oneProcessor).output == onMany)
-        << "the run on one processor differs";
+    struct Case {
+        const char* what;
+        int vertices;
+        int pairs;
+    };
+    for (const Case& run : {Case{"one large box", 1000, 3000}, Case{"2,500 boxes", 2500, 500}}) {
+        SCOPED_TRACE(run.what);
+        const std::string transcript = randomTranscript(run.vertices, run.pairs, 7);
+        const std::vector<std::string> arguments{"--layout=composed", "-T", "svg"};
+        const std::string onMany = runDraw(arguments, transcript).output;
+        ASSERT_FALSE(onMany.empty());
+        for (int again = 2; again <= 4; ++again)
+            EXPECT_TRUE(runDraw(arguments, transcript).output == onMany)
+                << "run " << again << " differs";
+        DrawSetting oneProcessor;
+        oneProcessor.onOneProcessor = true;
+        EXPECT_TRUE(runDraw(arguments, transcript, oneProcessor).output == onMany)
+            << "the run on one processor differs";
+    }
 }
 
 }  // namespace
