@@ -34,7 +34,8 @@ bool isStraight(const std::vector<pointf>& points, std::size_t k) {
 }
 
 // `route` with each run of straight pieces that go on the same way drawn as one, and pieces of
-// no length left out: the same line, in a few points where the turns and the lanes left many.
+// no length left out: the same line, in a few points where the turns and the lanes left many. A
+// route of no length at all stays as it is, a piece that Graphviz can read.
 Route withStraightRunsJoined(const Route& route) {
     if (route.points.size() < 4)
         return route;
@@ -68,7 +69,7 @@ Route withStraightRunsJoined(const Route& route) {
         runEnd = to;
     }
     endRun();
-    return joined;
+    return joined.points.size() < 4 ? route : joined;
 }
 
 // `value` to a hundredth at the end of `text`, as printf's "%.2f" writes it but where the value
@@ -166,6 +167,7 @@ std::string pointText(pointf point) {
 std::string posOf(const Route& route) {
     const Route joined = withStraightRunsJoined(route);
     std::string pos;
+    // A point takes some twenty characters.
     pos.reserve(20 * (joined.points.size() + 2));
     for (const auto& [mark, tip] :
          {std::pair("s,", joined.startTip), std::pair("e,", joined.endTip)}) {

@@ -37,7 +37,7 @@ std::optional<int> threadsRunning() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.compare(0, 8, "Threads:") == 0)
-            return std::atoi(line.c_str() + 8);
+            return static_cast<int>(std::strtol(line.c_str() + 8, nullptr, 10));
     return std::nullopt;
 }
 
