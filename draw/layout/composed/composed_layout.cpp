@@ -48,11 +48,10 @@ std::optional<BoxInside> layOutInside(GVC_t* context, Agraph_t* picture, Agraph_
                          tangle.vertices <= neatoVertices ? "neato" : "sfdp", rankDirection);
 }
 
-// The map's ranks, found in `ranker` where one was started.
-std::vector<int> ranksFrom(std::optional<Worker>& ranker, const Crossings& crossings,
-                           std::size_t boxes) {
+// The map's ranks, found in `ranker` where one was started; none where the map is to find them.
+std::optional<std::vector<int>> ranksFrom(std::optional<Worker>& ranker, std::size_t boxes) {
     if (!ranker || !ranker->isStarted())
-        return mapRanks(crossings, boxes);
+        return std::nullopt;
     const std::optional<std::string> bytes = ranker->collect();
     if (!bytes)
         throw std::runtime_error("the map's ranks could not be found");
@@ -183,7 +182,7 @@ bool composeLayout(GVC_t* context, Agraph_t* picture, std::vector<std::string>& 
     const std::vector<BoxInside>& insides = *laidOut;
     reportStrikes(boxes, insides, notices);
     const std::optional<Map> map =
-        layOutMap(context, picture, insides, crossings, ranksFrom(ranker, crossings, boxes.size()));
+        layOutMap(context, picture, insides, crossings, ranksFrom(ranker, boxes.size()));
     if (!map)
         return false;
 

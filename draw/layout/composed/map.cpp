@@ -275,7 +275,7 @@ std::vector<int> mapRanks(const Crossings& crossings, std::size_t boxes) {
 
 std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
                              const std::vector<BoxInside>& insides, const Crossings& crossings,
-                             const std::vector<int>& ranks) {
+                             const std::optional<std::vector<int>>& ranks) {
     const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("map"), &agclose);
     Agraph_t* const map = graph.get();
     copyLayoutSettings(picture, map);
@@ -302,7 +302,7 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
         set(nodes[b], "width", std::to_string(size.x / pointsPerInch));
         set(nodes[b], "height", std::to_string(size.y / pointsPerInch));
     }
-    placeInRanks(map, nodes, ranks);
+    placeInRanks(map, nodes, ranks ? *ranks : ranksOf(map, nodes));
     std::unordered_map<Agnode_t*, Agnode_t*> others;
     for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node)) {
         if (crossings.boxOf.count(node) != 0)

@@ -41,10 +41,11 @@ struct Map {
 // boxes' joins alone, and not on their insides.
 std::vector<int> mapRanks(const Crossings& crossings, std::size_t boxes);
 
-// The boxes of `insides` laid out as the map, in their `ranks`, and the picture's nodes outside
-// every box beside them; none where dot failed.
+// The boxes of `insides` laid out as the map, in the `ranks` found beside them or, where none
+// were, in ranks found here, and the picture's nodes outside every box beside them; none where
+// dot failed.
 std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
                              const std::vector<BoxInside>& insides, const Crossings& crossings,
-                             const std::vector<int>& ranks);
+                             const std::optional<std::vector<int>>& ranks);
 
 }  // namespace composed
