@@ -315,6 +315,7 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     const LaidOut layout(context, map, "dot");
     if (!layout)
         return std::nullopt;
+    const RankedMap inRanks = ranksOfDot(map, nodes, joins, rankDirection);
     const boxf ranked = agfstnode(map) == nullptr ? boxf{{0, 0}, {0, 0}} : GD_bb(map);
     std::vector<pointf> loneSizes;
     for (std::size_t b = 0; b < insides.size(); ++b)
@@ -330,14 +331,15 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     std::size_t lone = 0;
     for (std::size_t b = 0; b < insides.size(); ++b) {
         const pointf half = 0.5 * nodeSizeOf(insides[b], around[b]);
-        const pointf centre = nodes[b] != nullptr ? ND_coord(nodes[b]) : rows.centres[lone++];
+        const std::optional<RankedMap::Spot> spot = inRanks.boxes[b];
+        const pointf centre = spot ? centreOf(inRanks.at(*spot).outline) : rows.centres[lone++];
         laidOut.boxes.push_back({centre - half + around[b], centre + half - around[b]});
     }
     laidOut.moats = moats;
     for (const auto& [node, copy] : others)
         laidOut.others[node] = ND_coord(copy);
     laidOut.routes =
-        isRoutedByDot ? routesOfDot(joins) : routesThroughRanks(map, joins, rankDirection);
+        isRoutedByDot ? routesOfDot(joins) : routesThroughRanks(inRanks, rankDirection);
     // Graphviz draws a picture whose bounds start at the origin.
     move(laidOut, pointf{0, 0} - laidOut.bounds.LL);
     return laidOut;

@@ -23,25 +23,23 @@ boxf outlineOf(Agnode_t* node) {
     return {ND_coord(node) - half, ND_coord(node) + half};
 }
 
-// How far along the ranks a rank of the map reaches, as its nodes' outlines do.
+// How far along the ranks a rank of the map reaches, as its boxes' outlines do.
 struct Band {
     double near;
     double far;
 };
 
-// Each rank's band, from the least rank on. A rank that holds places alone lies between ranks
-// of nodes, and is given a band of no depth in proportion between theirs.
-std::vector<Band> bandsOf(Agraph_t* map, pointf rankDirection) {
+// Each rank's band, from the first. A rank that holds places alone lies between ranks of boxes,
+// and is given a band of no depth in proportion between theirs.
+std::vector<Band> bandsOf(const RankedMap& map, pointf rankDirection) {
     std::vector<Band> bands;
-    for (int r = GD_minrank(map); r <= GD_maxrank(map); ++r) {
+    for (const std::vector<RankedMap::Standing>& rank : map.ranks) {
         Band band{HUGE_VAL, -HUGE_VAL};
-        const rank_t& rank = GD_rank(map)[r];
-        for (int i = 0; i < rank.n; ++i) {
-            if (isPlace(rank.v[i]))
+        for (const RankedMap::Standing& standing : rank) {
+            if (standing.isPlace)
                 continue;
-            const boxf outline = outlineOf(rank.v[i]);
-            band.near = std::min(band.near, nearSideOf(outline, rankDirection));
-            band.far = std::max(band.far, farSideOf(outline, rankDirection));
+            band.near = std::min(band.near, nearSideOf(standing.outline, rankDirection));
+            band.far = std::max(band.far, farSideOf(standing.outline, rankDirection));
         }
         bands.push_back(band);
     }
@@ -62,8 +60,8 @@ std::vector<Band> bandsOf(Agraph_t* map, pointf rankDirection) {
     return bands;
 }
 
-// The places that stand together in a rank between two of its nodes, or beyond its first or
-// last, and the gap that they stand in, across the ranks.
+// The places that stand together in one of dot's ranks between two of its nodes, or beyond its
+// first or last, and the gap that they stand in, across the ranks.
 struct Gap {
     double from = -HUGE_VAL;
     double to = HUGE_VAL;
@@ -108,7 +106,7 @@ double shiftOf(const std::vector<Gap>& gaps) {
     return std::isfinite(least) ? least + clearance : most - clearance;
 }
 
-// Where across the ranks each place stands, kept within its gap.
+// Where across the ranks each of dot's places stands, kept within its gap.
 std::unordered_map<Agnode_t*, double> placesAcross(Agraph_t* map, pointf rankDirection) {
     const std::vector<Gap> gaps = gapsOf(map, rankDirection);
     const double shift = shiftOf(gaps);
@@ -164,35 +162,64 @@ void curveTo(Route& route, double depth, double across, pointf rankDirection) {
 
 }  // namespace
 
-std::map<std::pair<int, int>, Route> routesThroughRanks(
-    Agraph_t* map, const std::map<std::pair<int, int>, Agedge_t*>& joins, pointf rankDirection) {
-    const std::vector<Band> bands = bandsOf(map, rankDirection);
+RankedMap ranksOfDot(Agraph_t* map, const std::vector<Agnode_t*>& nodes,
+                     const std::map<std::pair<int, int>, Agedge_t*>& joins, pointf rankDirection) {
     const std::unordered_map<Agnode_t*, double> across = placesAcross(map, rankDirection);
-    const auto bandOf = [&](Agnode_t* node) -> const Band& {
-        return bands[static_cast<std::size_t>(ND_rank(node) - GD_minrank(map))];
-    };
-    const auto placeAt = [&](Agnode_t* place, double depth) {
-        return pointAt(depth, across.at(place), rankDirection);
+    RankedMap ranked;
+    std::unordered_map<Agnode_t*, RankedMap::Spot> spotOf;
+    for (int r = GD_minrank(map); r <= GD_maxrank(map); ++r) {
+        const rank_t& rank = GD_rank(map)[r];
+        std::vector<RankedMap::Standing>& standings = ranked.ranks.emplace_back();
+        for (int i = 0; i < rank.n; ++i) {
+            Agnode_t* const node = rank.v[i];
+            spotOf[node] = {ranked.ranks.size() - 1, standings.size()};
+            if (isPlace(node)) {
+                const pointf at = pointAt(0, across.at(node), rankDirection);
+                standings.push_back({{at, at}, true});
+            } else {
+                standings.push_back({outlineOf(node), false});
+            }
+        }
+    }
+    for (Agnode_t* node : nodes)
+        ranked.boxes.push_back(node == nullptr ? std::nullopt : std::optional(spotOf.at(node)));
+    for (const auto& [pair, edge] : joins) {
+        RankedMap::Path& path = ranked.paths[pair];
+        path.tail = spotOf.at(agtail(edge));
+        path.head = spotOf.at(aghead(edge));
+        for (Agnode_t* place : chainOf(edge))
+            path.places.push_back(spotOf.at(place));
+    }
+    return ranked;
+}
+
+std::map<std::pair<int, int>, Route> routesThroughRanks(const RankedMap& map,
+                                                        pointf rankDirection) {
+    const std::vector<Band> bands = bandsOf(map, rankDirection);
+    const auto acrossAt = [&](RankedMap::Spot place) {
+        return along(centreOf(map.at(place).outline), acrossOf(rankDirection));
     };
     std::map<std::pair<int, int>, Route> routes;
-    for (const auto& [pair, edge] : joins) {
-        const std::vector<Agnode_t*> chain = chainOf(edge);
-        const boxf from = outlineOf(agtail(edge));
-        const boxf to = outlineOf(aghead(edge));
-        const pointf next =
-            chain.empty() ? centreOf(to) : placeAt(chain.front(), bandOf(chain.front()).near);
-        const pointf before =
-            chain.empty() ? centreOf(from) : placeAt(chain.back(), bandOf(chain.back()).far);
+    for (const auto& [pair, path] : map.paths) {
+        const std::vector<RankedMap::Spot>& chain = path.places;
+        const boxf from = map.at(path.tail).outline;
+        const boxf to = map.at(path.head).outline;
+        const pointf next = chain.empty() ? centreOf(to)
+                                          : pointAt(bands[chain.front().rank].near,
+                                                    acrossAt(chain.front()), rankDirection);
+        const pointf before = chain.empty() ? centreOf(from)
+                                            : pointAt(bands[chain.back().rank].far,
+                                                      acrossAt(chain.back()), rankDirection);
         const double out = farSideOf(from, rankDirection);
         const double in = nearSideOf(to, rankDirection);
         Route& route = routes[pair];
         route.points = {pointAt(out, acrossAtSide(from, out, next, rankDirection), rankDirection)};
-        straightTo(route, bandOf(agtail(edge)).far, rankDirection);
-        for (Agnode_t* place : chain) {
-            curveTo(route, bandOf(place).near, across.at(place), rankDirection);
-            straightTo(route, bandOf(place).far, rankDirection);
+        straightTo(route, bands[path.tail.rank].far, rankDirection);
+        for (const RankedMap::Spot place : chain) {
+            curveTo(route, bands[place.rank].near, acrossAt(place), rankDirection);
+            straightTo(route, bands[place.rank].far, rankDirection);
         }
-        curveTo(route, bandOf(aghead(edge)).near, acrossAtSide(to, in, before, rankDirection),
+        curveTo(route, bands[path.head.rank].near, acrossAtSide(to, in, before, rankDirection),
                 rankDirection);
         straightTo(route, in, rankDirection);
     }
