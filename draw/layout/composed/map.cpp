@@ -2,6 +2,7 @@
 
 #include "layout/composed/copied_attributes.h"
 #include "layout/composed/geometry.h"
+#include "layout/composed/map_order.h"
 #include "layout/composed/map_routes.h"
 #include "layout/laid_out.h"
 #include "layout/ranking.h"
@@ -25,9 +26,10 @@ constexpr int mostRanks = 8;
 // Past this many boxes the map is not staggered: the chains of its longer edges take dot's
 // passes over the map about twice as long, on a map many times wider than high either way.
 constexpr int mostStaggeredBoxes = 5000;
-// A map of this many boxes or more is laid out with less of dot's effort: its placing passes a
-// tenth of its boxes, and no more than mostPlacingPasses, as each pass looks through the map.
-constexpr int largeMapBoxes = 400;
+// A map of this many boxes or more has its ranks ordered and placed by the program, or, where the
+// user chose how dot should lay it out, is laid out with less of dot's effort: its placing passes
+// a tenth of its boxes, and no more than mostPlacingPasses, as each pass looks through the map.
+constexpr std::size_t largeMapBoxes = 400;
 constexpr double mostPlacingPasses = 80;
 // The boxes that no edge joins to another stand in rows beside the ranked part of the map, this
 // many points apart, as dot keeps its nodes apart, in the rows' width that brings the whole map
@@ -35,6 +37,11 @@ constexpr double mostPlacingPasses = 80;
 constexpr double loneBoxGap = 18;
 constexpr double windowAspect = 1.6;
 constexpr double rowWidthStep = 1.1;
+// dot's gaps between neighbours in a rank and between ranks, in inches, unless the user set them,
+// and the least it takes.
+constexpr double defaultNodeSepInches = 0.25;
+constexpr double defaultRankSepInches = 0.5;
+constexpr double leastSetInches = 0.02;
 
 // The ranks that a map edge spans at the least, as dot reads its minlen.
 int minimumLengthOf(Agedge_t* edge) {
@@ -130,13 +137,14 @@ void placeInRanks(Agraph_t* map, const std::vector<Agnode_t*>& nodes,
 // A map of many boxes laid out with a twentieth of dot's passes at its crossings, unless the user
 // set their number, and few at placing its boxes: its edges are long, and dot's full effort on it
 // takes several times as long (docs/layout-times.md).
-void quickenLargeMap(Agraph_t* picture, Agraph_t* map, int boxes) {
+void quickenLargeMap(Agraph_t* picture, Agraph_t* map, std::size_t boxes) {
     if (boxes < largeMapBoxes)
         return;
     const char* const mclimit = agget(picture, text("mclimit"));
     if (mclimit == nullptr || *mclimit == '\0')
         set(map, "mclimit", "0.05");
-    set(map, "nslimit", std::to_string(std::min(0.1, mostPlacingPasses / boxes)));
+    set(map, "nslimit",
+        std::to_string(std::min(0.1, mostPlacingPasses / static_cast<double>(boxes))));
 }
 
 // Each box's moat: a lane for each of the edges that leave it, or of those that enter it, with
@@ -238,11 +246,33 @@ Rows rowsBeside(const std::vector<pointf>& sizes, boxf ranked) {
     return best;
 }
 
-// dot routes the map's edges only where the user chose how it should: the program's own routes
-// through the ranks take a small part of dot's time.
-bool dotRoutesTheMap(Agraph_t* picture) {
-    const char* const splines = agget(picture, text("splines"));
-    return splines != nullptr && *splines != '\0';
+// The settings with which the user chose how dot should draw the map, beyond how many passes it
+// takes, which the program's own ordering and placing of its ranks would not follow.
+const char* const dotsOwnSettings[] = {"splines", "ordering", "remincross"};
+
+bool isSet(Agraph_t* picture, const char* name) {
+    const char* const value = agget(picture, text(name));
+    return value != nullptr && *value != '\0';
+}
+
+// dot routes the map's edges only where the user chose how it should: the program's own
+// routes through the ranks take a small part of dot's time.
+bool dotRoutesTheMap(Agraph_t* picture) { return isSet(picture, "splines"); }
+
+// A large map's ranks are ordered and placed by the program, unless the user chose how dot should
+// lay it out.
+bool isOrderedByProgram(Agraph_t* picture, std::size_t boxes) {
+    return boxes >= largeMapBoxes &&
+           std::none_of(std::begin(dotsOwnSettings), std::end(dotsOwnSettings),
+                        [&](const char* name) { return isSet(picture, name); });
+}
+
+// A distance that the user may set in inches, as dot reads it, in points.
+double inchesSetting(Agraph_t* graph, const char* name, double fallback) {
+    const char* const value = agget(graph, text(name));
+    char* end = nullptr;
+    const double inches = value == nullptr ? fallback : std::strtod(value, &end);
+    return pointsPerInch * std::max(leastSetInches, end == value ? fallback : inches);
 }
 
 // The route of each of `joins` as dot laid out `map`.
@@ -252,6 +282,113 @@ std::map<std::pair<int, int>, Route> routesOfDot(
     for (const auto& [pair, edge] : joins)
         routes[pair] = routeOf(edge);
     return routes;
+}
+
+// A copy in `graph` of each of the picture's nodes outside every box.
+std::unordered_map<Agnode_t*, Agnode_t*> copyOthers(Agraph_t* picture, const Crossings& crossings,
+                                                    Agraph_t* graph) {
+    std::unordered_map<Agnode_t*, Agnode_t*> others;
+    for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node)) {
+        if (crossings.boxOf.count(node) != 0)
+            continue;
+        Agnode_t* const copy = agnode(graph, agnameof(node), 1);
+        copyAttributes(picture, node, graph, copy, AGNODE);
+        others[node] = copy;
+    }
+    return others;
+}
+
+// The boxes that joins reach laid out in their ranks, the picture's nodes outside every box
+// beside them, all within `bounds`, and each join's route.
+struct Ranked {
+    RankedMap ranks;
+    boxf bounds;
+    std::unordered_map<Agnode_t*, pointf> others;
+    std::map<std::pair<int, int>, Route> routes;
+};
+
+// The map of `nodes`, in their `ranks`, laid out by dot.
+std::optional<Ranked> rankedByDot(GVC_t* context, Agraph_t* picture, Agraph_t* map,
+                                  const std::vector<Agnode_t*>& nodes,
+                                  const std::map<std::pair<int, int>, Agedge_t*>& joins,
+                                  const std::vector<pointf>& sizes, const std::vector<int>& ranks,
+                                  const Crossings& crossings, pointf rankDirection) {
+    quickenLargeMap(picture, map, nodes.size());
+    const bool isRoutedByDot = dotRoutesTheMap(picture);
+    if (!isRoutedByDot)
+        set(map, "splines", "none");
+    for (std::size_t b = 0; b < nodes.size(); ++b) {
+        if (nodes[b] == nullptr)
+            continue;
+        set(nodes[b], "shape", "box");
+        set(nodes[b], "fixedsize", "true");
+        set(nodes[b], "label", "");
+        set(nodes[b], "width", std::to_string(sizes[b].x / pointsPerInch));
+        set(nodes[b], "height", std::to_string(sizes[b].y / pointsPerInch));
+    }
+    placeInRanks(map, nodes, ranks);
+    const std::unordered_map<Agnode_t*, Agnode_t*> others = copyOthers(picture, crossings, map);
+    const LaidOut layout(context, map, "dot");
+    if (!layout)
+        return std::nullopt;
+    Ranked ranked{ranksOfDot(map, nodes, joins, rankDirection),
+                  agfstnode(map) == nullptr ? boxf{{0, 0}, {0, 0}} : GD_bb(map),
+                  {},
+                  {}};
+    for (const auto& [node, copy] : others)
+        ranked.others[node] = ND_coord(copy);
+    ranked.routes =
+        isRoutedByDot ? routesOfDot(joins) : routesThroughRanks(ranked.ranks, rankDirection);
+    return ranked;
+}
+
+// The map of the boxes of `sizes`, in their `ranks`, ordered and placed by the program; the
+// picture's nodes outside every box are laid out by dot on their own, before the first rank.
+std::optional<Ranked> rankedByProgram(GVC_t* context, Agraph_t* picture, Agraph_t* map,
+                                      const std::map<std::pair<int, int>, Agedge_t*>& joins,
+                                      const std::vector<pointf>& sizes,
+                                      const std::vector<int>& ranks, const Crossings& crossings,
+                                      pointf rankDirection) {
+    std::vector<BoxInRank> boxes;
+    for (std::size_t b = 0; b < sizes.size(); ++b)
+        boxes.push_back({ranks[b], sizes[b]});
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& [pair, edge] : joins)
+        pairs.push_back(pair);
+    const Spacing spacing{inchesSetting(map, "nodesep", defaultNodeSepInches),
+                          inchesSetting(map, "ranksep", defaultRankSepInches)};
+    Ranked ranked{orderedRanks(boxes, pairs, spacing, rankDirection), {{0, 0}, {0, 0}}, {}, {}};
+    bool isEmpty = true;
+    for (const std::vector<RankedMap::Standing>& rank : ranked.ranks.ranks)
+        for (const RankedMap::Standing& standing : rank) {
+            if (isEmpty)
+                ranked.bounds = {standing.outline.LL, standing.outline.LL};
+            isEmpty = false;
+            include(ranked.bounds, standing.outline.LL);
+            include(ranked.bounds, standing.outline.UR);
+        }
+    ranked.routes = routesThroughRanks(ranked.ranks, rankDirection);
+
+    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("others"),
+                                                              &agclose);
+    const std::unordered_map<Agnode_t*, Agnode_t*> others =
+        copyOthers(picture, crossings, graph.get());
+    if (others.empty())
+        return ranked;
+    const LaidOut layout(context, graph.get(), "dot");
+    if (!layout)
+        return std::nullopt;
+    const boxf own = GD_bb(graph.get());
+    const pointf offset =
+        isEmpty ? pointf{0, 0}
+                : pointf{ranked.bounds.LL.x - loneBoxGap - own.UR.x, ranked.bounds.UR.y - own.UR.y};
+    for (const auto& [node, copy] : others)
+        ranked.others[node] = ND_coord(copy) + offset;
+    if (isEmpty)
+        ranked.bounds = own;
+    include(ranked.bounds, own.LL + offset);
+    include(ranked.bounds, own.UR + offset);
+    return ranked;
 }
 
 // Every place of `map` moved by `offset`.
@@ -279,67 +416,49 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("map"), &agclose);
     Agraph_t* const map = graph.get();
     copyLayoutSettings(picture, map);
-    quickenLargeMap(picture, map, static_cast<int>(insides.size()));
-    const bool isRoutedByDot = dotRoutesTheMap(picture);
-    if (!isRoutedByDot)
-        set(map, "splines", "none");
     const std::vector<double> moats = moatsOf(insides.size(), crossings);
     const pointf rankDirection = rankDirectionOf(picture);
-    std::vector<pointf> around(moats.size());
-    std::transform(moats.begin(), moats.end(), around.begin(),
-                   [&](double boxMoat) { return moatAround(boxMoat, rankDirection); });
-    // dot lays out the boxes that edges join, in their ranks; the lone ones are put in rows
+    std::vector<pointf> around;
+    std::vector<pointf> sizes;
+    for (std::size_t b = 0; b < insides.size(); ++b) {
+        around.push_back(moatAround(moats[b], rankDirection));
+        sizes.push_back(nodeSizeOf(insides[b], around.back()));
+    }
+    // The boxes that edges join are laid out in their ranks; the lone ones are put in rows
     // beside them.
     std::map<std::pair<int, int>, Agedge_t*> joins = joinsOf(crossings);
     const std::vector<Agnode_t*> nodes = addJoinedBoxes(map, joins, insides.size());
-    for (std::size_t b = 0; b < insides.size(); ++b) {
-        if (nodes[b] == nullptr)
-            continue;
-        const pointf size = nodeSizeOf(insides[b], around[b]);
-        set(nodes[b], "shape", "box");
-        set(nodes[b], "fixedsize", "true");
-        set(nodes[b], "label", "");
-        set(nodes[b], "width", std::to_string(size.x / pointsPerInch));
-        set(nodes[b], "height", std::to_string(size.y / pointsPerInch));
-    }
-    placeInRanks(map, nodes, ranks ? *ranks : ranksOf(map, nodes));
-    std::unordered_map<Agnode_t*, Agnode_t*> others;
-    for (Agnode_t* node = agfstnode(picture); node != nullptr; node = agnxtnode(picture, node)) {
-        if (crossings.boxOf.count(node) != 0)
-            continue;
-        Agnode_t* const copy = agnode(map, agnameof(node), 1);
-        copyAttributes(picture, node, map, copy, AGNODE);
-        others[node] = copy;
-    }
-
-    const LaidOut layout(context, map, "dot");
-    if (!layout)
+    const std::vector<int> boxRanks = ranks ? *ranks : ranksOf(map, nodes);
+    const std::optional<Ranked> ranked =
+        isOrderedByProgram(picture, insides.size())
+            ? rankedByProgram(context, picture, map, joins, sizes, boxRanks, crossings,
+                              rankDirection)
+            : rankedByDot(context, picture, map, nodes, joins, sizes, boxRanks, crossings,
+                          rankDirection);
+    if (!ranked)
         return std::nullopt;
-    const RankedMap inRanks = ranksOfDot(map, nodes, joins, rankDirection);
-    const boxf ranked = agfstnode(map) == nullptr ? boxf{{0, 0}, {0, 0}} : GD_bb(map);
     std::vector<pointf> loneSizes;
     for (std::size_t b = 0; b < insides.size(); ++b)
-        if (nodes[b] == nullptr)
-            loneSizes.push_back(nodeSizeOf(insides[b], around[b]));
-    const Rows rows = rowsBeside(loneSizes, ranked);
+        if (!ranked->ranks.boxes[b])
+            loneSizes.push_back(sizes[b]);
+    const Rows rows = rowsBeside(loneSizes, ranked->bounds);
     Map laidOut;
-    laidOut.bounds = ranked;
+    laidOut.bounds = ranked->bounds;
     if (!loneSizes.empty()) {
         include(laidOut.bounds, rows.bounds.LL);
         include(laidOut.bounds, rows.bounds.UR);
     }
     std::size_t lone = 0;
     for (std::size_t b = 0; b < insides.size(); ++b) {
-        const pointf half = 0.5 * nodeSizeOf(insides[b], around[b]);
-        const std::optional<RankedMap::Spot> spot = inRanks.boxes[b];
-        const pointf centre = spot ? centreOf(inRanks.at(*spot).outline) : rows.centres[lone++];
-        laidOut.boxes.push_back({centre - half + around[b], centre + half - around[b]});
+        const std::optional<RankedMap::Spot> spot = ranked->ranks.boxes[b];
+        const pointf centre =
+            spot ? centreOf(ranked->ranks.at(*spot).outline) : rows.centres[lone++];
+        laidOut.boxes.push_back(
+            {centre - 0.5 * sizes[b] + around[b], centre + 0.5 * sizes[b] - around[b]});
     }
     laidOut.moats = moats;
-    for (const auto& [node, copy] : others)
-        laidOut.others[node] = ND_coord(copy);
-    laidOut.routes =
-        isRoutedByDot ? routesOfDot(joins) : routesThroughRanks(inRanks, rankDirection);
+    laidOut.others = ranked->others;
+    laidOut.routes = ranked->routes;
     // Graphviz draws a picture whose bounds start at the origin.
     move(laidOut, pointf{0, 0} - laidOut.bounds.LL);
     return laidOut;
