@@ -261,8 +261,8 @@ struct LaidOutPicture {
 // The pictured runs laid out whole and composed, and, composed alone, a run with one large
 // component dense with edges and a run of 1,000 vertices, each with a box drawn by force, a chain
 // of 600 boxes of two vertices, the larger example in the three other directions and the run of
-// 1,000 with the map's edges routed by dot; drawn once for all the tests below. scc-draw says of
-// none of them that an edge passes over a vertex.
+// 1,000 with its ranks across and with the map's edges routed by dot; drawn once for all the
+// tests below. scc-draw says of none of them that an edge passes over a vertex.
 const std::vector<LaidOutPicture>& laidOutPictures() {
     static const std::vector<LaidOutPicture> pictures = [] {
         std::vector<std::pair<std::string, std::string>> composedOnly = {
@@ -294,6 +294,8 @@ const std::vector<LaidOutPicture>& laidOutPictures() {
         for (const char* direction : {"LR", "BT", "RL"})
             draw("composed", "the larger example", picturedRuns()[2].second,
                  std::string("-Grankdir=") + direction);
+        // A map of hundreds of boxes, ordered and placed by the program, with its ranks across.
+        draw("composed", "1,000 vertices", composedOnly[1].second, "-Grankdir=LR");
         // Where the user chose how edges are drawn, dot routes the map's edges itself.
         draw("composed", "1,000 vertices", composedOnly[1].second, "-Gsplines=polyline");
         return laidOut;
