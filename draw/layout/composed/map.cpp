@@ -350,9 +350,11 @@ std::optional<Ranked> rankedByProgram(GVC_t* context, Agraph_t* picture, Agraph_
                                       const std::vector<int>& ranks, const Crossings& crossings,
                                       pointf rankDirection) {
     std::vector<BoxInRank> boxes;
+    boxes.reserve(sizes.size());
     for (std::size_t b = 0; b < sizes.size(); ++b)
         boxes.push_back({ranks[b], sizes[b]});
     std::vector<std::pair<int, int>> pairs;
+    pairs.reserve(joins.size());
     for (const auto& [pair, edge] : joins)
         pairs.push_back(pair);
     const Spacing spacing{inchesSetting(map, "nodesep", defaultNodeSepInches),

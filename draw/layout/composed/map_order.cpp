@@ -79,7 +79,7 @@ Layers layersOf(const std::vector<BoxInRank>& boxes, const std::vector<std::pair
         last = std::max(last, box.rank);
     }
     Layers layers;
-    layers.ranks.resize(static_cast<std::size_t>(last - first + 1));
+    layers.ranks.resize(static_cast<std::size_t>(last - first) + 1);
     const pointf across = acrossOf(rankDirection);
     const pointf alongRanks = {std::abs(rankDirection.x), std::abs(rankDirection.y)};
     for (const BoxInRank& box : boxes)

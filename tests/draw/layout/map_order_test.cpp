@@ -61,6 +61,7 @@ std::pair<std::vector<BoxInRank>, std::vector<std::pair<int, int>>> randomMap(in
                                                                               unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<BoxInRank> map;
+    map.reserve(static_cast<std::size_t>(boxes));
     for (int b = 0; b < boxes; ++b)
         map.push_back(
             {static_cast<int>(rng() % static_cast<unsigned>(ranks)),
