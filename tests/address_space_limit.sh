@@ -20,6 +20,8 @@ esac
 vertices=1000000
 folder=$(mktemp -d)
 trap 'exec 3>&-; rm -rf "$folder"' EXIT
+# A signal ends sh without its EXIT trap unless the script exits on it.
+trap 'exit 1' INT TERM HUP
 
 # What the program holds before it takes anything for the graph.
 mkfifo "$folder/input"

@@ -10,6 +10,8 @@ program=$1
 folder=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2> /dev/null; exec 3>&-; rm -rf "$folder"' EXIT
+# A signal ends sh without its EXIT trap unless the script exits on it.
+trap 'exit 1' INT TERM HUP
 mkfifo "$folder/input"
 "$program" < "$folder/input" > "$folder/run" &
 pid=$!

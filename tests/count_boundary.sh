@@ -11,6 +11,8 @@ limit_kib=8192
 pairs=3
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
+# A signal ends sh without its EXIT trap unless the script exits on it.
+trap 'exit 1' INT TERM HUP
 
 # run COUNT [PAIRS]: a run of COUNT vertices with pairs 0 1 to 0 PAIRS under the limit, its
 # transcript in $folder/run and its exit status in $folder/status.

@@ -14,6 +14,8 @@ output_cap=$(( $(wc -c < "$case_path.out") + 4194304 ))
 actual=$(mktemp)
 status_file=$(mktemp)
 trap 'rm -f "$actual" "$status_file"' EXIT
+# A signal ends sh without its EXIT trap unless the script exits on it.
+trap 'exit 1' INT TERM HUP
 { timeout -s KILL 60 "$@" < "$case_path.in"; echo $? > "$status_file"; } | head -c "$output_cap" > "$actual"
 status=$(cat "$status_file")
 

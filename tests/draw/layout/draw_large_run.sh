@@ -9,6 +9,8 @@ scc=$2
 draw=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A signal ends sh without its EXIT trap unless the script exits on it.
+trap 'exit 1' INT TERM HUP
 "$generate" random 2000 3000 5 | "$scc" > "$work/run.txt"
 if "$draw" --layout=whole -o "$work/run.svg" "$work/run.txt" 2> "$work/errors"; then
     echo "the picture was not refused"

@@ -10,6 +10,8 @@ draw=$1
 transcript=$2
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
+# A signal ends sh without its EXIT trap unless the script exits on it.
+trap 'exit 1' INT TERM HUP
 failed=0
 
 # expect WHAT FOLDER EXPECTED-ERRORS STATUS ERRORS: one failed write, and what it left.
