@@ -15,8 +15,6 @@ namespace {
 constexpr int orderingRounds = 4;
 // Rounds of placing, each a sweep down and one back up, before one round that weighs both sides.
 constexpr int placingRounds = 8;
-// A place's half width across the ranks: the least that a route keeps clear of a box beside it.
-constexpr double placeHalfWidth = 10;
 // How hard a link between two ranks pulls its ends into line, by what it joins, as dot weighs
 // the pieces of its edges: the places of a long join are kept in line the hardest.
 constexpr double boxesWeight = 1;
@@ -79,7 +77,7 @@ Layers layersOf(const std::vector<BoxInRank>& boxes, const std::vector<std::pair
         last = std::max(last, box.rank);
     }
     Layers layers;
-    layers.ranks.resize(static_cast<std::size_t>(last - first) + 1);
+    layers.ranks.resize(last < 0 ? 0 : static_cast<std::size_t>(last - first) + 1);
     const pointf across = acrossOf(rankDirection);
     const pointf alongRanks = {std::abs(rankDirection.x), std::abs(rankDirection.y)};
     for (const BoxInRank& box : boxes)
@@ -93,7 +91,7 @@ Layers layersOf(const std::vector<BoxInRank>& boxes, const std::vector<std::pair
         std::size_t previous = layers.itemOfBox[static_cast<std::size_t>(tail)];
         const std::size_t end = layers.itemOfBox[static_cast<std::size_t>(head)];
         for (std::size_t r = layers.items[previous].rank + 1; r < layers.items[end].rank; ++r) {
-            places.push_back(layers.add({r, placeHalfWidth, 0, true}));
+            places.push_back(layers.add({r, placeClearance, 0, true}));
             layers.link(previous, places.back());
             previous = places.back();
         }

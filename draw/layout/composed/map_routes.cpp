@@ -12,9 +12,6 @@ namespace {
 // dot's mark of a node of the graph itself; the other nodes of its ranks are the places that it
 // keeps for the edges that span them.
 constexpr char graphNode = 0;
-// The least that a route keeps clear of the nodes beside it in a rank, where their gap allows:
-// the half width that dot gives an edge's place.
-constexpr double clearance = 10;
 
 bool isPlace(Agnode_t* node) { return ND_node_type(node) != graphNode; }
 
@@ -103,7 +100,7 @@ double shiftOf(const std::vector<Gap>& gaps) {
     }
     if (std::isfinite(least) && std::isfinite(most))
         return (least + most) / 2;
-    return std::isfinite(least) ? least + clearance : most - clearance;
+    return std::isfinite(least) ? least + placeClearance : most - placeClearance;
 }
 
 // Where across the ranks each of dot's places stands, kept within its gap.
@@ -112,7 +109,7 @@ std::unordered_map<Agnode_t*, double> placesAcross(Agraph_t* map, pointf rankDir
     const double shift = shiftOf(gaps);
     std::unordered_map<Agnode_t*, double> across;
     for (const Gap& gap : gaps) {
-        const double keep = std::min(clearance, (gap.to - gap.from) / 2);
+        const double keep = std::min(placeClearance, (gap.to - gap.from) / 2);
         for (Agnode_t* place : gap.places)
             across[place] = std::clamp(ND_coord(place).x + shift, gap.from + keep, gap.to - keep);
     }

@@ -14,6 +14,10 @@
 
 namespace composed {
 
+// The least that a route keeps clear of the boxes beside it in a rank, where their gap allows:
+// the half width that dot gives an edge's place, and that the program gives its own.
+constexpr double placeClearance = 10;
+
 // The map laid out in its ranks: in each rank, from the first, its boxes and the places kept in
 // it for the joins that span it, in order across, each where it stands in the picture.
 struct RankedMap {
