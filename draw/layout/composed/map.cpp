@@ -342,8 +342,49 @@ std::optional<Ranked> rankedByDot(GVC_t* context, Agraph_t* picture, Agraph_t* m
     return ranked;
 }
 
-// The map of the boxes of `sizes`, in their `ranks`, ordered and placed by the program; the
-// picture's nodes outside every box are laid out by dot on their own, before the first rank.
+// The box round every box and place of `ranks`; none where they hold nothing.
+std::optional<boxf> boundsOf(const RankedMap& ranks) {
+    std::optional<boxf> bounds;
+    for (const std::vector<RankedMap::Standing>& rank : ranks.ranks)
+        for (const RankedMap::Standing& standing : rank) {
+            if (!bounds)
+                bounds = standing.outline;
+            include(*bounds, standing.outline.LL);
+            include(*bounds, standing.outline.UR);
+        }
+    return bounds;
+}
+
+// The picture's nodes outside every box laid out by dot on their own and put before the first
+// of the ranks within `bounds`, at their top, or alone; the bounds grown to hold them. False
+// where dot failed.
+bool placeOthersBefore(GVC_t* context, Agraph_t* picture, const Crossings& crossings,
+                       std::optional<boxf>& bounds,
+                       std::unordered_map<Agnode_t*, pointf>& centres) {
+    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("others"),
+                                                              &agclose);
+    const std::unordered_map<Agnode_t*, Agnode_t*> others =
+        copyOthers(picture, crossings, graph.get());
+    if (others.empty())
+        return true;
+    const LaidOut layout(context, graph.get(), "dot");
+    if (!layout)
+        return false;
+    const boxf own = GD_bb(graph.get());
+    const pointf offset =
+        bounds ? pointf{bounds->LL.x - loneBoxGap - own.UR.x, bounds->UR.y - own.UR.y}
+               : pointf{0, 0};
+    for (const auto& [node, copy] : others)
+        centres[node] = ND_coord(copy) + offset;
+    if (!bounds)
+        bounds = own;
+    include(*bounds, own.LL + offset);
+    include(*bounds, own.UR + offset);
+    return true;
+}
+
+// The map of the boxes of `sizes`, in their `ranks`, ordered and placed by the program, with the
+// gaps set for `map`.
 std::optional<Ranked> rankedByProgram(GVC_t* context, Agraph_t* picture, Agraph_t* map,
                                       const std::map<std::pair<int, int>, Agedge_t*>& joins,
                                       const std::vector<pointf>& sizes,
@@ -359,37 +400,12 @@ std::optional<Ranked> rankedByProgram(GVC_t* context, Agraph_t* picture, Agraph_
         pairs.push_back(pair);
     const Spacing spacing{inchesSetting(map, "nodesep", defaultNodeSepInches),
                           inchesSetting(map, "ranksep", defaultRankSepInches)};
-    Ranked ranked{orderedRanks(boxes, pairs, spacing, rankDirection), {{0, 0}, {0, 0}}, {}, {}};
-    bool isEmpty = true;
-    for (const std::vector<RankedMap::Standing>& rank : ranked.ranks.ranks)
-        for (const RankedMap::Standing& standing : rank) {
-            if (isEmpty)
-                ranked.bounds = {standing.outline.LL, standing.outline.LL};
-            isEmpty = false;
-            include(ranked.bounds, standing.outline.LL);
-            include(ranked.bounds, standing.outline.UR);
-        }
+    Ranked ranked{orderedRanks(boxes, pairs, spacing, rankDirection), {}, {}, {}};
     ranked.routes = routesThroughRanks(ranked.ranks, rankDirection);
-
-    const std::unique_ptr<Agraph_t, decltype(&agclose)> graph(openDirectedGraph("others"),
-                                                              &agclose);
-    const std::unordered_map<Agnode_t*, Agnode_t*> others =
-        copyOthers(picture, crossings, graph.get());
-    if (others.empty())
-        return ranked;
-    const LaidOut layout(context, graph.get(), "dot");
-    if (!layout)
+    std::optional<boxf> bounds = boundsOf(ranked.ranks);
+    if (!placeOthersBefore(context, picture, crossings, bounds, ranked.others))
         return std::nullopt;
-    const boxf own = GD_bb(graph.get());
-    const pointf offset =
-        isEmpty ? pointf{0, 0}
-                : pointf{ranked.bounds.LL.x - loneBoxGap - own.UR.x, ranked.bounds.UR.y - own.UR.y};
-    for (const auto& [node, copy] : others)
-        ranked.others[node] = ND_coord(copy) + offset;
-    if (isEmpty)
-        ranked.bounds = own;
-    include(ranked.bounds, own.LL + offset);
-    include(ranked.bounds, own.UR + offset);
+    ranked.bounds = bounds.value_or(boxf{{0, 0}, {0, 0}});
     return ranked;
 }
 
