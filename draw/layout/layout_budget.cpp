@@ -23,11 +23,12 @@ void addBoxes(Agraph_t* root, Agraph_t* graph, LayoutSize& size) {
 }
 
 // Where a composed layout's time crosses about 2 seconds, and a minute: its boxes are laid out
-// one by one, the densest by force, and most of its time goes to dot's layout of the map of the
-// boxes, which grows with their number.
+// side by side, the densest by force, a large one the longest, and a map of many boxes is
+// ordered and placed by the program, in a time that grows with the boxes a little faster than
+// their number (docs/layout-times.md).
 LayoutEffort composedEffortOf(LayoutSize size) {
-    constexpr int slowBoxes = 1000, slowNodesAndEdges = 6000;
-    constexpr int tooManyBoxes = 9000, tooMuchWork = 200000;
+    constexpr int slowBoxes = 9000, slowNodesAndEdges = 6000;
+    constexpr int tooManyBoxes = 20000, tooMuchWork = 200000;
     if (size.boxes > tooManyBoxes || size.nodesAndEdges > tooMuchWork)
         return LayoutEffort::tooLarge;
     if (size.boxes > slowBoxes || size.nodesAndEdges > slowNodesAndEdges)

@@ -33,11 +33,11 @@ TEST(LayoutBounds, EachBoundHoldsAloneAtItsBoundary) {
         {{551, 0}, LayoutEffort::slow},
         {{0, 5001}, LayoutEffort::slow},
         {{0, 0, 0, 20001}, LayoutEffort::slow},
-        {{1000, 6000, 0, 1000000}, LayoutEffort::quick, LayoutKind::composed},
-        {{1001, 0}, LayoutEffort::slow, LayoutKind::composed},
+        {{9000, 6000, 0, 1000000}, LayoutEffort::quick, LayoutKind::composed},
+        {{9001, 0}, LayoutEffort::slow, LayoutKind::composed},
         {{0, 6001}, LayoutEffort::slow, LayoutKind::composed},
-        {{9000, 200000}, LayoutEffort::slow, LayoutKind::composed},
-        {{9001, 0}, LayoutEffort::tooLarge, LayoutKind::composed},
+        {{20000, 200000}, LayoutEffort::slow, LayoutKind::composed},
+        {{20001, 0}, LayoutEffort::tooLarge, LayoutKind::composed},
         {{0, 200001}, LayoutEffort::tooLarge, LayoutKind::composed},
     };
     for (const Case& c : cases)
