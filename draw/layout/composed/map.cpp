@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace composed {
 
@@ -447,12 +448,11 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
     std::map<std::pair<int, int>, Agedge_t*> joins = joinsOf(crossings);
     const std::vector<Agnode_t*> nodes = addJoinedBoxes(map, joins, insides.size());
     const std::vector<int> boxRanks = ranks ? *ranks : ranksOf(map, nodes);
-    const std::optional<Ranked> ranked =
-        isOrderedByProgram(picture, insides.size())
-            ? rankedByProgram(context, picture, map, joins, sizes, boxRanks, crossings,
-                              rankDirection)
-            : rankedByDot(context, picture, map, nodes, joins, sizes, boxRanks, crossings,
-                          rankDirection);
+    std::optional<Ranked> ranked = isOrderedByProgram(picture, insides.size())
+                                       ? rankedByProgram(context, picture, map, joins, sizes,
+                                                         boxRanks, crossings, rankDirection)
+                                       : rankedByDot(context, picture, map, nodes, joins, sizes,
+                                                     boxRanks, crossings, rankDirection);
     if (!ranked)
         return std::nullopt;
     std::vector<pointf> loneSizes;
@@ -475,8 +475,8 @@ std::optional<Map> layOutMap(GVC_t* context, Agraph_t* picture,
             {centre - 0.5 * sizes[b] + around[b], centre + 0.5 * sizes[b] - around[b]});
     }
     laidOut.moats = moats;
-    laidOut.others = ranked->others;
-    laidOut.routes = ranked->routes;
+    laidOut.others = std::move(ranked->others);
+    laidOut.routes = std::move(ranked->routes);
     // Graphviz draws a picture whose bounds start at the origin.
     move(laidOut, pointf{0, 0} - laidOut.bounds.LL);
     return laidOut;

@@ -1,5 +1,5 @@
-// The map of the boxes: each box a node of its inside's size, laid out by dot, with an edge for
-// each pair of boxes that edges of the picture join.
+// The map of the boxes: each box a node of its inside's size, with an edge for each pair of boxes
+// that edges of the picture join, laid out in ranks by dot or, on a large map, by the program.
 #pragma once
 
 #include <graphviz/gvc.h>
