@@ -11,6 +11,10 @@ pointf acrossOf(pointf rankDirection) {
     return {std::abs(rankDirection.y), std::abs(rankDirection.x)};
 }
 
+pointf alongOf(pointf rankDirection) {
+    return {std::abs(rankDirection.x), std::abs(rankDirection.y)};
+}
+
 pointf pointAt(double depth, double offset, pointf rankDirection) {
     return depth * rankDirection + offset * acrossOf(rankDirection);
 }

@@ -19,6 +19,8 @@ inline double distanceBetween(pointf a, pointf b) { return std::hypot(a.x - b.x,
 
 // The direction across the ranks to `rankDirection`, pointing right or up.
 pointf acrossOf(pointf rankDirection);
+// The direction along the ranks, pointing right or up: what a size measures along them.
+pointf alongOf(pointf rankDirection);
 // The point at `depth` along the ranks and `offset` across them.
 pointf pointAt(double depth, double offset, pointf rankDirection);
 // A box's side where edges from other boxes come in (near) and where edges to them leave (far),

@@ -79,7 +79,7 @@ Layers layersOf(const std::vector<BoxInRank>& boxes, const std::vector<std::pair
     Layers layers;
     layers.ranks.resize(last < 0 ? 0 : static_cast<std::size_t>(last - first) + 1);
     const pointf across = acrossOf(rankDirection);
-    const pointf alongRanks = {std::abs(rankDirection.x), std::abs(rankDirection.y)};
+    const pointf alongRanks = alongOf(rankDirection);
     for (const BoxInRank& box : boxes)
         layers.itemOfBox.push_back(box.rank < 0
                                        ? noItem
@@ -157,7 +157,7 @@ long long crossingsOf(const Layers& layers, const std::vector<double>& order) {
 
 // The ranks sorted round after round, down the ranks by the links before and back up by those
 // after, keeping the order that crosses least.
-void order(Layers& layers) {
+void orderRanks(Layers& layers) {
     std::vector<double> order = ordersOf(layers);
     std::vector<std::vector<std::size_t>> best = layers.ranks;
     long long fewest = crossingsOf(layers, order);
@@ -278,11 +278,11 @@ RankedMap orderedRanks(const std::vector<BoxInRank>& boxes,
                        const std::vector<std::pair<int, int>>& joins, Spacing spacing,
                        pointf rankDirection) {
     Layers layers = layersOf(boxes, joins, rankDirection);
-    order(layers);
+    orderRanks(layers);
     const std::vector<double> across = placeAcross(layers, spacing);
     const std::vector<double> middles = placeAlong(layers, spacing);
     const pointf acrossRanks = acrossOf(rankDirection);
-    const pointf alongRanks = {std::abs(rankDirection.x), std::abs(rankDirection.y)};
+    const pointf alongRanks = alongOf(rankDirection);
     RankedMap ranked;
     std::vector<RankedMap::Spot> spotOf(layers.items.size());
     for (std::size_t r = 0; r < layers.ranks.size(); ++r) {
